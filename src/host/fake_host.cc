@@ -1,0 +1,239 @@
+#include "host/fake_host.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace velko {
+namespace {
+
+// "/a//b/" and "/a/b" name the same node, as they do on Linux.
+std::string normal(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == '/' && !out.empty() && out.back() == '/') continue;
+    out += c;
+  }
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out.empty() ? "/" : out;
+}
+
+std::string parent_of(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+bool names_directory(const std::string& path) { return !path.empty() && path.back() == '/'; }
+
+}  // namespace
+
+FakeHost::FakeHost() {
+  auto root = std::make_shared<Node>();
+  root->directory = true;
+  root->inode = next_inode_++;
+  nodes_["/"] = root;
+}
+
+void FakeHost::add_node(const std::string& path, std::shared_ptr<Node> node) {
+  std::string p = normal(path);
+  if (p != "/" && !nodes_.count(parent_of(p))) add_directory(parent_of(p));
+  node->inode = next_inode_++;
+  nodes_[p] = std::move(node);
+}
+
+void FakeHost::add_directory(const std::string& path) {
+  auto node = std::make_shared<Node>();
+  node->directory = true;
+  add_node(path, node);
+}
+
+void FakeHost::add_file(const std::string& path, std::string contents) {
+  auto node = std::make_shared<Node>();
+  node->data = std::move(contents);
+  add_node(path, node);
+}
+
+void FakeHost::add_character_device(const std::string& path, std::string contents) {
+  auto node = std::make_shared<Node>();
+  node->character_device = true;
+  node->data = std::move(contents);
+  add_node(path, node);
+}
+
+void FakeHost::add_link(const std::string& existing, const std::string& alias) {
+  nodes_[normal(alias)] = find(existing);
+}
+
+void FakeHost::set_terminals(bool standard_input, bool standard_output) {
+  stdin_is_terminal_ = standard_input;
+  stdout_is_terminal_ = standard_output;
+}
+
+void FakeHost::fail(HostCall call, int nth, int error) { faults_[{call, nth}] = error; }
+
+void FakeHost::cut_write_short(int nth, std::size_t accepted) { short_writes_[nth] = accepted; }
+
+bool FakeHost::exists(const std::string& path) const { return find(path) != nullptr; }
+
+std::string FakeHost::contents(const std::string& path) const {
+  auto node = find(path);
+  return node ? node->data : std::string();
+}
+
+int FakeHost::calls(HostCall call) const {
+  auto it = counts_.find(call);
+  return it == counts_.end() ? 0 : it->second;
+}
+
+int FakeHost::injected(HostCall call) {
+  int nth = ++counts_[call];
+  auto it = faults_.find({call, nth});
+  return it == faults_.end() ? 0 : it->second;
+}
+
+std::shared_ptr<FakeHost::Node> FakeHost::find(const std::string& path) const {
+  auto it = nodes_.find(normal(path));
+  return it == nodes_.end() ? nullptr : it->second;
+}
+
+int FakeHost::parent_error(const std::string& path) const {
+  std::string p = normal(path);
+  for (std::string dir = parent_of(p);; dir = parent_of(dir)) {
+    auto node = find(dir);
+    if (!node) return ENOENT;
+    if (!node->directory) return ENOTDIR;
+    if (dir == "/") return 0;
+  }
+}
+
+HostHandle FakeHost::new_handle(std::shared_ptr<Node> node, HostAccess access,
+                                const std::string& path) {
+  HostHandle handle = next_handle_++;
+  handles_[handle] = OpenFile{std::move(node), access, 0, normal(path)};
+  return handle;
+}
+
+std::size_t FakeHost::bytes_on_disk() const {
+  std::size_t total = 0;
+  for (const auto& [path, node] : nodes_) {
+    if (!node->character_device) total += node->data.size();
+  }
+  return total;
+}
+
+HostResult<HostHandle> FakeHost::open_file(const std::string& path, HostAccess access) {
+  bool reading = access == HostAccess::read;
+  if (int error = injected(HostCall::open_file)) return {-1, error};
+  if (int error = parent_error(path)) return {-1, error};
+  auto node = find(path);
+  if (!node) return {-1, ENOENT};
+  if (names_directory(path) && !node->directory) return {-1, ENOTDIR};
+  if (node->directory && !reading) return {-1, EISDIR};
+  HostHandle handle = new_handle(node, access, path);
+  note("open " + normal(path) + (reading ? " read" : " write"));
+  return {handle, 0};
+}
+
+HostResult<HostHandle> FakeHost::create_file(const std::string& path) {
+  if (int error = injected(HostCall::create_file)) return {-1, error};
+  if (int error = parent_error(path)) return {-1, error};
+  if (find(path)) return {-1, EEXIST};
+  add_file(path, "");
+  note("create " + normal(path));
+  return {new_handle(find(path), HostAccess::write, path), 0};
+}
+
+HostResult<HostHandle> FakeHost::open_standard_output() {
+  if (int error = injected(HostCall::open_standard_output)) return {-1, error};
+  auto node = std::make_shared<Node>();
+  node->character_device = true;
+  node->standard_output = true;
+  note("open standard output");
+  return {new_handle(node, HostAccess::write, "(standard output)"), 0};
+}
+
+HostResult<std::size_t> FakeHost::read_file(HostHandle handle, char* into, std::size_t size) {
+  if (int error = injected(HostCall::read_file)) return {0, error};
+  auto it = handles_.find(handle);
+  if (it == handles_.end() || it->second.access != HostAccess::read) return {0, EBADF};
+  OpenFile& file = it->second;
+  if (file.node->directory) return {0, EISDIR};
+  std::size_t n = std::min({size, read_limit_, file.node->data.size() - std::min(file.position, file.node->data.size())});
+  file.node->data.copy(into, n, file.position);
+  file.position += n;
+  return {n, 0};
+}
+
+HostWrite FakeHost::write_file(HostHandle handle, const char* bytes, std::size_t size) {
+  int nth = calls(HostCall::write_file) + 1;
+  if (int error = injected(HostCall::write_file)) return {0, error};
+  auto it = handles_.find(handle);
+  if (it == handles_.end() || it->second.access != HostAccess::write) return {0, EBADF};
+  OpenFile& file = it->second;
+  std::size_t accepted = size;
+  if (auto cut = short_writes_.find(nth); cut != short_writes_.end()) {
+    accepted = std::min(accepted, cut->second);
+  }
+  if (disk_capacity_ && !file.node->character_device) {
+    std::size_t used = bytes_on_disk();
+    accepted = std::min(accepted, *disk_capacity_ > used ? *disk_capacity_ - used : 0);
+  }
+  if (file.node->standard_output) {
+    standard_output_.append(bytes, accepted);
+  } else if (file.node->character_device) {
+    file.node->data.append(bytes, accepted);
+  } else {
+    std::string& data = file.node->data;
+    if (data.size() < file.position) data.resize(file.position);
+    data.replace(file.position, std::min(accepted, data.size() - file.position), bytes, accepted);
+    file.position += accepted;
+  }
+  note("write " + file.path + " " + std::to_string(accepted) + "/" + std::to_string(size));
+  return {accepted, accepted < size && disk_capacity_ ? ENOSPC : 0};
+}
+
+int FakeHost::truncate_file(HostHandle handle) {
+  if (int error = injected(HostCall::truncate_file)) return error;
+  auto it = handles_.find(handle);
+  if (it == handles_.end() || it->second.access != HostAccess::write) return EBADF;
+  if (!it->second.node->character_device) it->second.node->data.clear();
+  note("truncate " + it->second.path);
+  return 0;
+}
+
+int FakeHost::close_file(HostHandle handle) {
+  int error = injected(HostCall::close_file);
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return EBADF;
+  note("close " + it->second.path);
+  handles_.erase(it);  // given up even when the close reports an error, as on Linux
+  return error;
+}
+
+HostResult<HostFileInfo> FakeHost::file_info(HostHandle handle) {
+  if (int error = injected(HostCall::file_info)) return {{}, error};
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return {{}, EBADF};
+  const Node& node = *it->second.node;
+  return {{node.directory, node.character_device, 1, node.inode}, 0};
+}
+
+HostResult<std::vector<std::string>> FakeHost::list_directory(const std::string& path) {
+  if (int error = injected(HostCall::list_directory)) return {{}, error};
+  std::string dir = normal(path);
+  auto node = find(dir);
+  if (!node) return {{}, ENOENT};
+  if (!node->directory) return {{}, ENOTDIR};
+  std::vector<std::string> names;
+  std::string prefix = dir == "/" ? "/" : dir + "/";
+  for (const auto& [p, n] : nodes_) {
+    if (p.size() > prefix.size() && p.compare(0, prefix.size(), prefix) == 0 &&
+        p.find('/', prefix.size()) == std::string::npos) {
+      names.push_back(p.substr(prefix.size()));
+    }
+  }
+  return {std::move(names), 0};
+}
+
+void FakeHost::write_standard_output(std::string_view bytes) { standard_output_ += bytes; }
+
+}  // namespace velko

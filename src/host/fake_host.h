@@ -1,0 +1,122 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace velko {
+
+// The kinds of host call that FakeHost counts and can make fail.
+enum class HostCall {
+  open_file,
+  create_file,
+  open_standard_output,
+  read_file,
+  write_file,
+  truncate_file,
+  close_file,
+  file_info,
+  list_directory,
+};
+
+// A host that keeps its files in memory and keeps a log of what was done to them. Any call
+// can be made to fail: the k-th call of a kind fails with a chosen errno, a write can be
+// cut short, and a disk can be given a capacity. Paths are absolute, with '/' separators.
+class FakeHost final : public Host {
+ public:
+  FakeHost();
+
+  // Setting up the world.
+  void add_directory(const std::string& path);
+  void add_file(const std::string& path, std::string contents);
+  // A FIFO, terminal or other stream: reads deliver `contents`, writes are kept.
+  void add_character_device(const std::string& path, std::string contents = "");
+  // Makes `alias` another name for the same file, as a hard or symbolic link would.
+  void add_link(const std::string& existing, const std::string& alias);
+  void set_current_directory(std::string path) { current_directory_ = std::move(path); }
+  void set_arguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
+  void set_environment(std::vector<std::string> entries) { environment_ = std::move(entries); }
+  void set_terminals(bool standard_input, bool standard_output);
+  // At most this many bytes per read, to move buffer refills around.
+  void set_read_limit(std::size_t bytes) { read_limit_ = bytes; }
+  // Total bytes that all files may hold; writes beyond it are cut short.
+  void set_disk_capacity(std::size_t bytes) { disk_capacity_ = bytes; }
+
+  // Faults. `nth` counts calls of that kind from the start of the run, from 1.
+  void fail(HostCall call, int nth, int error);
+  void cut_write_short(int nth, std::size_t accepted);
+
+  // What happened.
+  bool exists(const std::string& path) const;
+  std::string contents(const std::string& path) const;
+  const std::string& standard_output() const { return standard_output_; }
+  const std::vector<std::string>& log() const { return log_; }
+  int calls(HostCall call) const;
+  int open_handles() const { return static_cast<int>(handles_.size()); }
+
+  HostResult<HostHandle> open_file(const std::string& path, HostAccess access) override;
+  HostResult<HostHandle> create_file(const std::string& path) override;
+  HostResult<HostHandle> open_standard_output() override;
+  HostResult<std::size_t> read_file(HostHandle handle, char* into, std::size_t size) override;
+  HostWrite write_file(HostHandle handle, const char* bytes, std::size_t size) override;
+  int truncate_file(HostHandle handle) override;
+  int close_file(HostHandle handle) override;
+  HostResult<HostFileInfo> file_info(HostHandle handle) override;
+
+  std::string current_directory() override { return current_directory_; }
+  HostResult<std::vector<std::string>> list_directory(const std::string& path) override;
+
+  std::vector<std::string> arguments() override { return arguments_; }
+  std::vector<std::string> environment() override { return environment_; }
+  bool standard_output_is_terminal() override { return stdout_is_terminal_; }
+  bool standard_input_is_terminal() override { return stdin_is_terminal_; }
+  void write_standard_output(std::string_view bytes) override;
+
+ private:
+  struct Node {
+    bool directory = false;
+    bool character_device = false;
+    bool standard_output = false;
+    std::string data;
+    std::uint64_t inode = 0;
+  };
+  struct OpenFile {
+    std::shared_ptr<Node> node;
+    HostAccess access;
+    std::size_t position = 0;
+    std::string path;
+  };
+
+  // Counts the call and returns the errno it must fail with, or 0.
+  int injected(HostCall call);
+  std::shared_ptr<Node> find(const std::string& path) const;
+  // The errno that looking up `path`'s directory gives, or 0 when it is a directory.
+  int parent_error(const std::string& path) const;
+  void add_node(const std::string& path, std::shared_ptr<Node> node);
+  HostHandle new_handle(std::shared_ptr<Node> node, HostAccess access, const std::string& path);
+  std::size_t bytes_on_disk() const;
+  void note(std::string event) { log_.push_back(std::move(event)); }
+
+  std::map<std::string, std::shared_ptr<Node>> nodes_;
+  std::map<HostHandle, OpenFile> handles_;
+  std::map<HostCall, int> counts_;
+  std::map<std::pair<HostCall, int>, int> faults_;
+  std::map<int, std::size_t> short_writes_;
+  std::vector<std::string> log_;
+  std::string standard_output_;
+  std::string current_directory_ = "/";
+  std::vector<std::string> arguments_;
+  std::vector<std::string> environment_;
+  std::optional<std::size_t> disk_capacity_;
+  std::size_t read_limit_ = static_cast<std::size_t>(-1);
+  HostHandle next_handle_ = 3;
+  std::uint64_t next_inode_ = 1;
+  bool stdin_is_terminal_ = false;
+  bool stdout_is_terminal_ = false;
+};
+
+}  // namespace velko

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velko {
+
+// A host file handle, as the host hands it out.
+using HostHandle = int;
+
+// The outcome of a host call: a value, or the errno the host reported (0 when it succeeded).
+template <class T>
+struct HostResult {
+  T value{};
+  int error = 0;
+  bool ok() const { return error == 0; }
+};
+
+enum class HostAccess { read, write };
+
+struct HostFileInfo {
+  bool is_directory = false;
+  // Character devices, FIFOs and sockets: streams without a length or a position.
+  bool is_character_device = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
+// A write that stopped early says how many bytes the host accepted and why it stopped
+// (error 0 for a short count without an error).
+struct HostWrite {
+  std::size_t written = 0;
+  int error = 0;
+};
+
+// Everything the run-time asks of the operating system, and nothing more. The run-time
+// never calls the operating system itself: LinuxHost is the real host, FakeHost keeps
+// files in memory and fails any call on demand, so tests reach every failure path.
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Files. Interrupted calls are retried inside the host; every other error is reported.
+  virtual HostResult<HostHandle> open_file(const std::string& path, HostAccess access) = 0;
+  // Creates a file that does not exist yet, for writing; an existing one is left alone.
+  virtual HostResult<HostHandle> create_file(const std::string& path) = 0;
+  virtual HostResult<HostHandle> open_standard_output() = 0;
+  virtual HostResult<std::size_t> read_file(HostHandle handle, char* into, std::size_t size) = 0;
+  // Writes all `size` bytes unless the host refuses some; see HostWrite.
+  virtual HostWrite write_file(HostHandle handle, const char* bytes, std::size_t size) = 0;
+  // Cuts the file to length 0; returns 0 or the errno.
+  virtual int truncate_file(HostHandle handle) = 0;
+  // Returns 0 or the errno; the handle is given up either way.
+  virtual int close_file(HostHandle handle) = 0;
+  virtual HostResult<HostFileInfo> file_info(HostHandle handle) = 0;
+
+  // Directories. The current directory is an absolute path with '/' separators.
+  virtual std::string current_directory() = 0;
+  virtual HostResult<std::vector<std::string>> list_directory(const std::string& path) = 0;
+
+  // The process.
+  virtual std::vector<std::string> arguments() = 0;  // after the program name
+  virtual std::vector<std::string> environment() = 0;
+  virtual bool standard_output_is_terminal() = 0;
+  virtual bool standard_input_is_terminal() = 0;
+  // Bytes for standard output; what became of them is not reported (printing never fails).
+  virtual void write_standard_output(std::string_view bytes) = 0;
+};
+
+}  // namespace velko

@@ -1,0 +1,133 @@
+#include "host/linux_host.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <memory>
+
+extern char** environ;
+
+namespace velko {
+namespace {
+
+// Runs a system call again for as long as a signal interrupts it.
+template <class Call>
+auto retry(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
+
+HostResult<HostHandle> handle_or_error(int fd) {
+  if (fd < 0) return {-1, errno};
+  return {fd, 0};
+}
+
+}  // namespace
+
+LinuxHost::LinuxHost(int argc, char** argv) : arguments_(argv + (argc > 0 ? 1 : 0), argv + argc) {
+  // Printing to a closed pipe must lose printed bytes, never a file's: a write to the pipe
+  // fails with EPIPE instead of killing the run.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+HostResult<HostHandle> LinuxHost::open_file(const std::string& path, HostAccess access) {
+  int flags = (access == HostAccess::read ? O_RDONLY : O_WRONLY) | O_CLOEXEC | O_NOCTTY;
+  return handle_or_error(retry([&] { return ::open(path.c_str(), flags); }));
+}
+
+HostResult<HostHandle> LinuxHost::create_file(const std::string& path) {
+  int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
+  return handle_or_error(retry([&] { return ::open(path.c_str(), flags, 0666); }));
+}
+
+HostResult<HostHandle> LinuxHost::open_standard_output() {
+  return handle_or_error(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
+}
+
+HostResult<std::size_t> LinuxHost::read_file(HostHandle handle, char* into, std::size_t size) {
+  ssize_t n = retry([&] { return ::read(handle, into, size); });
+  if (n < 0) return {0, errno};
+  return {static_cast<std::size_t>(n), 0};
+}
+
+HostWrite LinuxHost::write_file(HostHandle handle, const char* bytes, std::size_t size) {
+  HostWrite result;
+  while (result.written < size) {
+    ssize_t n = retry([&] { return ::write(handle, bytes + result.written, size - result.written); });
+    if (n < 0) {
+      result.error = errno;
+      break;
+    }
+    if (n == 0) break;  // a device that takes nothing more: a short write
+    result.written += static_cast<std::size_t>(n);
+  }
+  return result;
+}
+
+int LinuxHost::truncate_file(HostHandle handle) {
+  return retry([&] { return ::ftruncate(handle, 0); }) == 0 ? 0 : errno;
+}
+
+int LinuxHost::close_file(HostHandle handle) {
+  // Linux gives the descriptor up even when close is interrupted, so EINTR is not an error
+  // here and must not be retried: the number may already belong to another file.
+  if (::close(handle) == 0 || errno == EINTR) return 0;
+  return errno;
+}
+
+HostResult<HostFileInfo> LinuxHost::file_info(HostHandle handle) {
+  struct stat st;
+  if (::fstat(handle, &st) != 0) return {{}, errno};
+  HostFileInfo info;
+  info.is_directory = S_ISDIR(st.st_mode);
+  info.is_character_device = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+  info.device = st.st_dev;
+  info.inode = st.st_ino;
+  return {info, 0};
+}
+
+std::string LinuxHost::current_directory() {
+  std::string path(PATH_MAX, '\0');
+  while (::getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) return "/";  // the directory is gone: only the root is certain
+    path.resize(path.size() * 2);
+  }
+  path.resize(std::char_traits<char>::length(path.c_str()));
+  return path;
+}
+
+HostResult<std::vector<std::string>> LinuxHost::list_directory(const std::string& path) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.empty() ? "/" : path.c_str()), ::closedir);
+  if (!dir) return {{}, errno};
+  std::vector<std::string> names;
+  while (dirent* entry = ::readdir(dir.get())) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  return {std::move(names), 0};
+}
+
+std::vector<std::string> LinuxHost::arguments() { return arguments_; }
+
+std::vector<std::string> LinuxHost::environment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry && *entry; ++entry) entries.emplace_back(*entry);
+  return entries;
+}
+
+bool LinuxHost::standard_output_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+bool LinuxHost::standard_input_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
+
+void LinuxHost::write_standard_output(std::string_view bytes) {
+  write_file(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+}  // namespace velko

@@ -1,0 +1,69 @@
+#include "runtime/errors/ending.h"
+
+#include <cstdio>
+#include <string>
+
+#include "host/host.h"
+#include "runtime/errors/error_trap.h"
+#include "runtime/errors/message_table.h"
+#include "runtime/errors/raise_error.h"
+#include "runtime/runtime.h"
+
+namespace velko {
+namespace {
+
+constexpr std::uint16_t kFirstWithoutLocation = 0x9800;
+constexpr std::string_view kModuleName = "VELKO   ";  // eight bytes, blanks included
+
+std::string hex4(std::uint16_t value) {
+  char digits[5];
+  std::snprintf(digits, sizeof digits, "%04X", value);
+  return digits;
+}
+
+std::string location_text(const ErrorLocation& at) {
+  std::string text(message_text(MessageId::in));
+  text += message_text(MessageId::line);
+  text += message_text(MessageId::no_line_number_in);
+  text += message_text(MessageId::module);
+  text += kModuleName;
+  text += message_text(MessageId::at_address);
+  return text + hex4(at.segment) + ":" + hex4(at.offset);
+}
+
+}  // namespace
+
+void fatal_report(Runtime& rt) {
+  rt.console.flush();
+  std::string report = "\r\n";
+  report += message_text(rt.errors.current);
+  if (rt.errors.current < kFirstWithoutLocation) report += location_text(rt.errors.location);
+  report += "\r\n";
+  rt.host.write_standard_output(report);
+}
+
+int exit_status(const Runtime& rt) {
+  std::uint16_t first = rt.errors.first_error;
+  return first < 0x100 ? first : 1;
+}
+
+void end_program(Runtime& rt, std::source_location at) {
+  rt.errors.call_in_progress = location_of(at);
+  rt.errors.current = 0;
+  ending_sequence(rt);
+}
+
+void ending_sequence(Runtime& rt) {
+  rt.errors.in_handler = true;
+  try {
+    rt.files.close_all_files();
+  } catch (const RunTimeError& error) {
+    // Never trapped now: it is reported, and the ending starts again with the files that
+    // are still open. Each file leaves the table before its error is raised, so this ends.
+    take_error(rt, error.number);
+  }
+  rt.console.flush();
+  throw ProgramExit{exit_status(rt)};
+}
+
+}  // namespace velko

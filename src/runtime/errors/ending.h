@@ -1,0 +1,29 @@
+#pragma once
+
+#include <source_location>
+
+namespace velko {
+
+struct Runtime;
+
+// What ends the process: thrown by the ending sequence, caught only where the run began.
+struct ProgramExit {
+  int status;
+};
+
+// Ends the run as a program's last step does: no error is current any more.
+[[noreturn]] void end_program(Runtime& rt,
+                              std::source_location at = std::source_location::current());
+
+// Closes every file, restores the console and ends the process with the run's exit status.
+// An error while the files are closed gives a fatal report, and the ending goes on.
+[[noreturn]] void ending_sequence(Runtime& rt);
+
+// Reports the current error on standard output, with the location of the call it struck.
+void fatal_report(Runtime& rt);
+
+// The exit status of a run that ends now: 0 after a run without errors, else the number of
+// its first error (1 for an identifier of an internal failure).
+int exit_status(const Runtime& rt);
+
+}  // namespace velko

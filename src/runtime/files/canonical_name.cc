@@ -1,0 +1,128 @@
+#include "runtime/files/canonical_name.h"
+
+#include "runtime/errors/raise_error.h"
+
+namespace velko {
+namespace {
+
+constexpr std::size_t kMaxCanonicalLength = 129;
+constexpr std::size_t kBaseLength = 8;
+constexpr std::size_t kExtensionLength = 3;
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = upper(c);
+  return out;
+}
+
+[[noreturn]] void bad_name() { raise_error(ErrorNumber::bad_file_name); }
+
+bool is_refused(unsigned char c) {
+  return c < 32 || std::string_view("\"+,:;<=>[]|").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// The 8.3 shape: a ninth byte before the dot starts the extension, the extension keeps
+// three bytes and drops the rest, and a second dot is an error.
+std::string shaped(std::string_view component) {
+  std::string out;
+  bool in_extension = false;
+  std::size_t base = 0, extension = 0;
+  for (char c : component) {
+    if (c == '.') {
+      if (in_extension) bad_name();
+      in_extension = true;
+      out += '.';
+      continue;
+    }
+    if (!in_extension && base == kBaseLength) {
+      in_extension = true;
+      out += '.';
+    }
+    if (!in_extension) {
+      out += c;
+      ++base;
+    } else if (extension < kExtensionLength) {
+      out += c;
+      ++extension;
+    }
+  }
+  return out;
+}
+
+struct Token {
+  char separator;
+  std::string_view text;
+};
+
+std::vector<Token> split(std::string_view rest, char first_separator) {
+  std::vector<Token> tokens;
+  char separator = first_separator;
+  for (;;) {
+    std::size_t end = 0;
+    while (end < rest.size() && !is_separator(rest[end])) ++end;
+    tokens.push_back({separator, rest.substr(0, end)});
+    if (end == rest.size()) return tokens;
+    separator = rest[end];
+    rest.remove_prefix(end + 1);
+  }
+}
+
+void add_typed(CanonicalName& name, const Token& token, bool last) {
+  for (char c : token.text) {
+    if (is_refused(static_cast<unsigned char>(c))) bad_name();
+  }
+  if (last && token.text.find_first_of("*?") != std::string_view::npos) bad_name();
+
+  auto& parts = name.components;
+  if (token.text == "." || token.text == "..") {
+    if (token.text == "..") {
+      if (parts.empty()) bad_name();  // would climb above the root
+      parts.pop_back();
+    }
+    // A name that ends in a dot component names a directory, as if a separator followed.
+    if (last) parts.push_back({token.separator, "", "", false});
+    return;
+  }
+  if (!token.text.empty() && token.text[0] == '.') bad_name();
+  parts.push_back({token.separator, shaped(upper(token.text)), "", false});
+}
+
+}  // namespace
+
+CanonicalName canonical_name(std::string_view typed,
+                             const std::vector<std::string>& current_directory) {
+  if (typed.empty()) raise_error(ErrorNumber::bad_file_name_or_number);
+  CanonicalName name;
+  std::string_view rest = typed;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    name.drive = upper(rest[0]);
+    rest.remove_prefix(2);
+  }
+
+  char first_separator = '\\';
+  if (rest.empty() || !is_separator(rest[0])) {
+    if (name.drive != kHostDrive) raise_error(ErrorNumber::device_unavailable);
+    for (const std::string& part : current_directory) {
+      name.components.push_back({'\\', upper(part), part, true});
+    }
+  } else {
+    first_separator = rest[0];
+    rest.remove_prefix(1);
+  }
+
+  std::vector<Token> tokens = split(rest, first_separator);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    add_typed(name, tokens[i], i + 1 == tokens.size());
+  }
+
+  name.text = {name.drive, ':'};
+  for (const auto& part : name.components) (name.text += part.separator) += part.text;
+  if (name.text.size() > kMaxCanonicalLength) bad_name();
+  return name;
+}
+
+}  // namespace velko

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velko {
+
+// The host's one drive, the root of the file system; it is also the current drive.
+inline constexpr char kHostDrive = 'C';
+
+// A file name reduced to its canonical, upper-cased, 8.3-shaped full path, such as
+// C:\LOGS\LOG.1. Two names with the same canonical name are the same file.
+struct CanonicalName {
+  struct Component {
+    char separator;  // the '\' or '/' before it, as typed
+    std::string text;  // as it stands in the canonical name; empty after a trailing separator
+    // Set for a component of the current directory: the host's own spelling of it.
+    std::string host_spelling;
+    bool from_host = false;
+  };
+
+  char drive = kHostDrive;
+  std::vector<Component> components;
+  std::string text;
+};
+
+// Reduces a typed file name, relative to `current_directory` (the host's components of the
+// current directory of drive C). Raises 52 for an empty name, 68 when the name needs the
+// current directory of another drive, and 64 for a name that cannot be reduced.
+CanonicalName canonical_name(std::string_view typed,
+                             const std::vector<std::string>& current_directory);
+
+}  // namespace velko

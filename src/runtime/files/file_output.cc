@@ -1,0 +1,59 @@
+#include <algorithm>
+#include <cstring>
+
+#include "host/host.h"
+#include "runtime/errors/raise_error.h"
+#include "runtime/files/file_record.h"
+#include "runtime/files/file_table.h"
+#include "runtime/files/host_errors.h"
+
+namespace velko {
+
+namespace {
+constexpr char kEndOfText = 26;
+}
+
+void FileTable::write_line(int number, std::string_view bytes) {
+  FileRecord* file = find(number);
+  if (!file) raise_error(ErrorNumber::bad_file_name_or_number);
+  if (file->mode == FileMode::input) raise_error(ErrorNumber::bad_file_mode);
+  for (char byte : bytes) store_byte(number, byte);
+  store_byte(number, '\r');
+  store_byte(number, '\n');
+  // A stream gets each line at once; a disk file only when its buffer fills or it closes.
+  if (file->character_device) write_out(number, false);
+}
+
+void FileTable::store_byte(int number, char byte) {
+  FileRecord& file = *records_[number];
+  if (file.character_device && byte == kEndOfText) return;
+  if (file.position == file.buffer.size()) write_out(number, false);
+  file.buffer[file.position++] = byte;
+}
+
+void FileTable::write_out(int number, bool closing) {
+  FileRecord& file = *records_[number];
+  bool on_disk = !file.character_device;
+  if (file.truncation_pending) {
+    file.truncation_pending = false;
+    if (int error = host_.truncate_file(file.handle)) {
+      if (closing) remove(number);
+      raise_error(write_error(error, on_disk));
+    }
+  }
+  if (file.position == 0) return;
+  HostWrite write = host_.write_file(file.handle, file.buffer.data(), file.position);
+  if (write.written == file.position) {
+    file.position = 0;
+    return;
+  }
+  // Keep what the host did not take, so that nothing is written twice.
+  std::memmove(file.buffer.data(), file.buffer.data() + write.written,
+               file.position - write.written);
+  file.position -= write.written;
+  // A full disk ends the file at once; what the host accepted stays in it.
+  if (closing || is_full(write.error)) remove(number);
+  raise_error(write_error(write.error, on_disk));
+}
+
+}  // namespace velko

@@ -1,0 +1,215 @@
+#include "runtime/files/file_table.h"
+
+#include <cerrno>
+#include <optional>
+#include <utility>
+
+#include "host/host.h"
+#include "runtime/errors/raise_error.h"
+#include "runtime/files/canonical_name.h"
+#include "runtime/files/device_word.h"
+#include "runtime/files/file_record.h"
+#include "runtime/files/host_errors.h"
+#include "runtime/files/host_path.h"
+#include "runtime/strings/string_space.h"
+
+namespace velko {
+namespace {
+
+constexpr std::size_t kDefaultBufferSize = 512;
+constexpr int kLastFileNumber = 255;
+
+// Gives a freshly opened handle back when the open fails after the host has opened it.
+class HandleGuard {
+ public:
+  HandleGuard(Host& host, HostHandle handle) : host_(host), handle_(handle) {}
+  HandleGuard(const HandleGuard&) = delete;
+  HandleGuard& operator=(const HandleGuard&) = delete;
+  ~HandleGuard() {
+    if (handle_ >= 0) host_.close_file(handle_);
+  }
+  HostHandle release() { return std::exchange(handle_, -1); }
+
+ private:
+  Host& host_;
+  HostHandle handle_;
+};
+
+bool is_printer_option(std::string_view options) {
+  if (options.empty()) return true;
+  if (options.size() != 3) return false;
+  for (std::size_t i = 0; i < 3; ++i) {
+    char c = options[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (c != "BIN"[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FileTable::FileTable(Host& host, StringSpace& strings) : host_(host), strings_(strings) {}
+
+FileTable::~FileTable() = default;
+
+FileRecord* FileTable::find(int number) const {
+  if (number < 1 || number > kLastFileNumber) return nullptr;
+  return records_[number].get();
+}
+
+bool FileTable::is_open(int number) const { return find(number) != nullptr; }
+
+void FileTable::open(std::string_view name, int number, int buffer_request, FileMode mode) {
+  if (name.empty()) raise_error(ErrorNumber::bad_file_name_or_number);
+  std::optional<DeviceWord> device = device_word(name);
+  std::optional<CanonicalName> canonical;
+  if (!device) canonical = canonical_name(name, directory_components(host_.current_directory()));
+  if (number < 1 || number > kLastFileNumber) raise_error(ErrorNumber::bad_file_name_or_number);
+  if (records_[number]) raise_error(ErrorNumber::file_already_open);
+  if (buffer_request == 0 || (buffer_request < 0 && buffer_request != kDefaultBuffer)) {
+    raise_error(ErrorNumber::illegal_function_call);
+  }
+  std::size_t buffer_size = buffer_request == kDefaultBuffer
+                                ? kDefaultBufferSize
+                                : static_cast<std::size_t>(buffer_request);
+  if (device) {
+    open_device(*device, name, number, mode, buffer_size);
+  } else {
+    open_host_file(*canonical, number, mode, buffer_size);
+  }
+}
+
+void FileTable::open_device(const DeviceWord& device, std::string_view name, int number,
+                            FileMode mode, std::size_t buffer_size) {
+  bool input = mode == FileMode::input;
+  std::string path;
+  switch (device.device) {
+    case Device::keyboard:
+      if (!input) raise_error(ErrorNumber::bad_file_mode);
+      path = "/dev/tty";
+      break;
+    case Device::screen:
+    case Device::console:
+      if (input) raise_error(ErrorNumber::bad_file_mode);
+      break;
+    case Device::printer:
+      if (input) raise_error(ErrorNumber::bad_file_mode);
+      if (!is_printer_option(device.options)) raise_error(ErrorNumber::bad_file_name);
+      path = "/dev/lp" + std::to_string(device.unit - 1);
+      break;
+    case Device::serial:
+      path = "/dev/ttyS" + std::to_string(device.unit - 1);
+      break;
+    case Device::pipe:
+      raise_error(ErrorNumber::device_unavailable);
+  }
+  HostResult<HostHandle> handle =
+      path.empty() ? host_.open_standard_output()
+                   : host_.open_file(path, input ? HostAccess::read : HostAccess::write);
+  if (!handle.ok()) raise_error(ErrorNumber::device_unavailable);
+  HandleGuard guard(host_, handle.value);
+
+  auto record = std::make_unique<FileRecord>();
+  record->mode = mode;
+  record->handle = handle.value;
+  record->canonical_name = name;
+  record->by_device_word = true;
+  record->character_device = true;
+  add_record(std::move(record), number, buffer_size);
+  guard.release();
+}
+
+void FileTable::open_host_file(const CanonicalName& name, int number, FileMode mode,
+                               std::size_t buffer_size) {
+  bool output = mode == FileMode::output;
+  if (output) {
+    for (const auto& open : records_) {
+      if (open && !open->by_device_word && open->canonical_name == name.text) {
+        raise_error(ErrorNumber::file_already_open);
+      }
+    }
+  }
+  // The host has one drive; another is refused as an open of an invalid drive is.
+  if (name.drive != kHostDrive) {
+    raise_error(output ? ErrorNumber::too_many_files : ErrorNumber::file_not_found);
+  }
+
+  HostHandle handle = open_handle(host_path(host_, name), mode);
+  HandleGuard guard(host_, handle);
+  HostResult<HostFileInfo> info = host_.file_info(handle);
+  if (!info.ok()) raise_error(open_error(info.error, mode));
+  if (info.value.is_directory) raise_error(ErrorNumber::path_file_access_error);
+
+  // A link can give the file being read a second name; writing to it would destroy it.
+  std::pair identity{info.value.device, info.value.inode};
+  if (output) {
+    for (const auto& open : records_) {
+      if (open && open->identity == identity) raise_error(ErrorNumber::file_already_open);
+    }
+  }
+
+  auto record = std::make_unique<FileRecord>();
+  record->mode = mode;
+  record->handle = handle;
+  record->canonical_name = name.text;
+  record->character_device = info.value.is_character_device;
+  record->identity = identity;
+  add_record(std::move(record), number, buffer_size);
+  guard.release();
+}
+
+int FileTable::open_handle(const std::string& path, FileMode mode) {
+  if (mode == FileMode::input) {
+    HostResult<HostHandle> opened = host_.open_file(path, HostAccess::read);
+    if (!opened.ok()) raise_error(open_error(opened.error, mode));
+    return opened.value;
+  }
+  // An existing file is opened as it is: it is cut to length 0 only by its first write-out.
+  HostResult<HostHandle> opened = host_.open_file(path, HostAccess::write);
+  if (opened.error == ENOENT) {
+    HostResult<HostHandle> created = host_.create_file(path);
+    if (created.ok()) {
+      if (int error = host_.close_file(created.value)) raise_error(write_error(error, true));
+    } else if (created.error != EEXIST) {
+      raise_error(create_error(created.error));
+    }
+    opened = host_.open_file(path, HostAccess::write);
+  }
+  if (!opened.ok()) raise_error(open_error(opened.error, mode));
+  return opened.value;
+}
+
+void FileTable::add_record(std::unique_ptr<FileRecord> record, int number,
+                           std::size_t buffer_size) {
+  int room = StringSpace::record_cost(record->canonical_name.size());
+  strings_.take_record_room(room);
+  record->room = room;
+  record->buffer.resize(record->character_device ? 1 : buffer_size);
+  record->truncation_pending = record->mode == FileMode::output && !record->character_device;
+  records_[number] = std::move(record);
+}
+
+void FileTable::close_all_files() {
+  for (int number = 1; number <= kLastFileNumber; ++number) {
+    if (records_[number]) close_file(number);
+  }
+}
+
+void FileTable::close_file(int number) {
+  FileRecord& file = *records_[number];
+  if (file.mode == FileMode::output) write_out(number, true);
+  HostHandle handle = file.handle;
+  bool on_disk = !file.character_device;
+  strings_.give_back(file.room);
+  records_[number].reset();
+  if (int error = host_.close_file(handle)) raise_error(write_error(error, on_disk));
+}
+
+void FileTable::remove(int number) {
+  FileRecord& file = *records_[number];
+  host_.close_file(file.handle);  // the error that ends the file is the one to report
+  strings_.give_back(file.room);
+  records_[number].reset();
+}
+
+}  // namespace velko

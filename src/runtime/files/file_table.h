@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runtime/files/file_mode.h"
+
+namespace velko {
+
+class ByteString;
+class Host;
+class StringSpace;
+struct CanonicalName;
+struct DeviceWord;
+struct FileRecord;
+
+// The sequential text files, by file number (1 to 255): open, the end-of-file test,
+// read item, write line and close all files. Every failure is raised as a run-time
+// error; a failure that ends a file's life removes the file before the error is raised.
+class FileTable {
+ public:
+  static constexpr int kDefaultBuffer = -1;
+
+  FileTable(Host& host, StringSpace& strings);
+  ~FileTable();
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+
+  // Opens `name` as file `number`. `buffer_request` is -1 for the default 512 bytes.
+  void open(std::string_view name, int number, int buffer_request, FileMode mode);
+  // -1 when no more data can be read from input file `number`, 0 otherwise.
+  int end_of_file(int number);
+  // Reads the next item of input file `number` into `variable`.
+  void read_item(int number, ByteString& variable);
+  // Writes `bytes` and CR LF to output file `number`.
+  void write_line(int number, std::string_view bytes);
+  // Writes out and closes every open file, in order of file number. A failure closes the
+  // file it struck all the same and leaves the files not yet reached open.
+  void close_all_files();
+
+  bool is_open(int number) const;
+
+ private:
+  FileRecord* find(int number) const;
+  void open_device(const DeviceWord& device, std::string_view name, int number, FileMode mode,
+                   std::size_t buffer_size);
+  void open_host_file(const CanonicalName& name, int number, FileMode mode,
+                      std::size_t buffer_size);
+  int open_handle(const std::string& path, FileMode mode);
+  void add_record(std::unique_ptr<FileRecord> record, int number, std::size_t buffer_size);
+  void store_byte(int number, char byte);
+  void write_out(int number, bool closing);
+  void close_file(int number);
+  // Gives the host handle up and frees the file number and the record's room.
+  void remove(int number);
+
+  Host& host_;
+  StringSpace& strings_;
+  std::array<std::unique_ptr<FileRecord>, 256> records_;
+};
+
+}  // namespace velko

@@ -1,0 +1,123 @@
+#include "runtime/files/item_reader.h"
+
+#include <string>
+#include <string_view>
+
+#include "runtime/errors/raise_error.h"
+#include "runtime/files/input_cursor.h"
+#include "runtime/strings/string_space.h"
+
+namespace velko {
+namespace {
+
+constexpr int kBlank = ' ';
+constexpr int kQuote = '"';
+constexpr int kComma = ',';
+constexpr int kReturn = '\r';
+constexpr int kLineFeed = '\n';
+constexpr int kEnd = InputCursor::kEnd;
+
+// The bytes gathered for one item, charged to the string space as they grow.
+class ScannedText {
+ public:
+  explicit ScannedText(StringSpace& space) : space_(space) {}
+  ScannedText(const ScannedText&) = delete;
+  ScannedText& operator=(const ScannedText&) = delete;
+  ~ScannedText() { space_.give_back(room_); }
+
+  void gather(int byte) {
+    // The text and its terminator must stay within the longest string.
+    if (bytes_.size() + 2 > StringSpace::kMaxLength) raise_error(ErrorNumber::illegal_function_call);
+    int room = StringSpace::string_cost(bytes_.size() + 1);
+    space_.take_string_room(room - room_);
+    room_ = room;
+    bytes_ += static_cast<char>(byte);
+  }
+  std::string_view view() const { return bytes_; }
+
+ private:
+  StringSpace& space_;
+  std::string bytes_;
+  int room_ = 0;
+};
+
+// After a carriage return: a line feed right after it belongs to the same line end.
+void end_line(InputCursor& in) {
+  if (!in.reads_line_feed_after_return()) return;
+  int c = in.next();
+  if (c != kEnd && c != kLineFeed) in.give_back();
+}
+
+int skip_blanks(InputCursor& in) {
+  int c;
+  do c = in.next();
+  while (c == kBlank);
+  return c;
+}
+
+// Between the quotes everything is kept but NUL; after the closing quote, blanks, then a
+// comma or a line end ends the item, and any other byte starts the next one.
+void scan_quoted(InputCursor& in, ScannedText& text) {
+  text.gather(kQuote);
+  int c;
+  while ((c = in.next()) != kEnd && c != kQuote) {
+    if (c != 0) text.gather(c);
+  }
+  if (c == kEnd) return;
+  c = skip_blanks(in);
+  if (c == kReturn) {
+    end_line(in);
+  } else if (c != kComma && c != kEnd) {
+    in.give_back();
+  }
+}
+
+// Only a carriage return ends a line: a run of line feeds is dropped, and with it a
+// carriage return right after the run, so the text on either side joins into one item.
+void scan_plain(InputCursor& in, ScannedText& text, int c) {
+  for (;;) {
+    if (c == kLineFeed) {
+      do c = in.next();
+      while (c == kLineFeed);
+      if (c == kReturn) c = in.next();
+      continue;
+    }
+    if (c == kEnd || c == kComma) return;
+    if (c == kReturn) return end_line(in);
+    if (c != 0) text.gather(c);
+    c = in.next();
+  }
+}
+
+// A plain item loses its leading blanks and tabs and its trailing blanks; if a quote then
+// leads, the item is what follows it up to the next quote.
+std::string_view cut_plain(std::string_view text) {
+  std::size_t start = text.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  text.remove_prefix(start);
+  if (text.front() == kQuote) {
+    text.remove_prefix(1);
+    return text.substr(0, text.find(static_cast<char>(kQuote)));
+  }
+  std::size_t end = text.find_last_not_of(static_cast<char>(kBlank));
+  return text.substr(0, end + 1);
+}
+
+}  // namespace
+
+ByteString read_item(InputCursor& in, StringSpace& space) {
+  int c = skip_blanks(in);
+  if (c == kEnd) raise_error(ErrorNumber::input_past_end_of_file);
+  ScannedText text(space);
+  std::string_view item;
+  if (c == kQuote) {
+    scan_quoted(in, text);
+    item = text.view().substr(1);
+  } else {
+    scan_plain(in, text, c);
+    item = cut_plain(text.view());
+  }
+  return ByteString::adopt(space, std::string(item));
+}
+
+}  // namespace velko

@@ -1,0 +1,87 @@
+#include "runtime/services.h"
+
+#include <string>
+
+#include "host/host.h"
+#include "runtime/errors/ending.h"
+#include "runtime/errors/error_trap.h"
+#include "runtime/errors/raise_error.h"
+#include "runtime/runtime.h"
+#include "runtime/strings/string_ops.h"
+
+namespace velko {
+namespace {
+
+Runtime& called(Runtime& rt, const Here& at) {
+  rt.errors.call_in_progress = location_of(at);
+  return rt;
+}
+
+}  // namespace
+
+std::string command_tail(Runtime& rt, Here at) {
+  std::string tail;
+  for (const std::string& argument : called(rt, at).host.arguments()) {
+    if (!tail.empty()) tail += ' ';
+    tail += argument;
+  }
+  return tail;
+}
+
+void print_text(Runtime& rt, Operand s, Here at) { called(rt, at).console.print_text(s.view()); }
+
+void print_line(Runtime& rt, Operand s, Here at) { called(rt, at).console.print_line(s.view()); }
+
+void set_colour(Runtime& rt, int foreground, Here at) { called(rt, at).console.set_colour(foreground); }
+
+void open(Runtime& rt, Operand name, int number, int buffer_request, FileMode mode, Here at) {
+  called(rt, at).files.open(name.view(), number, buffer_request, mode);
+}
+
+int end_of_file(Runtime& rt, int number, Here at) { return called(rt, at).files.end_of_file(number); }
+
+void read_item(Runtime& rt, int number, ByteString& variable, Here at) {
+  called(rt, at).files.read_item(number, variable);
+}
+
+void write_line(Runtime& rt, int number, Operand s, Here at) {
+  called(rt, at).files.write_line(number, s.view());
+}
+
+void close_all_files(Runtime& rt, Here at) { called(rt, at).files.close_all_files(); }
+
+ByteString new_string(Runtime& rt, std::string_view bytes, Here at) {
+  if (bytes.size() > StringSpace::kMaxLength) raise_error(ErrorNumber::illegal_function_call);
+  return ByteString::adopt(called(rt, at).strings, std::string(bytes));
+}
+
+ByteString upper_case(Runtime& rt, Operand s, Here at) {
+  return upper_case(called(rt, at).strings, std::move(s));
+}
+
+ByteString lower_case(Runtime& rt, Operand s, Here at) {
+  return lower_case(called(rt, at).strings, std::move(s));
+}
+
+ByteString first_character(Runtime& rt, Operand s, Here at) {
+  return first_character(called(rt, at).strings, std::move(s));
+}
+
+bool equal(Runtime& rt, Operand a, Operand b, Here at) {
+  called(rt, at);
+  return velko::equal(std::move(a), std::move(b));
+}
+
+ByteString one_byte_string(Runtime& rt, int code, Here at) {
+  return one_byte_string(called(rt, at).strings, code);
+}
+
+ByteString concat(Runtime& rt, Operand a, Operand b, Here at) {
+  return concat(called(rt, at).strings, std::move(a), std::move(b));
+}
+
+void assign(Runtime& rt, ByteString& variable, Operand value, Here at) {
+  assign(called(rt, at).strings, variable, std::move(value));
+}
+
+}  // namespace velko

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+
+namespace velko {
+
+// The one pool that every live byte string and every open file's record is charged to.
+// Only the total of what is alive counts, as in a pool that compacts itself before it gives
+// up; so the pool is kept as a budget, and the bytes themselves live on the C++ heap.
+class StringSpace {
+ public:
+  static constexpr int kDefaultSize = 61034;
+  static constexpr std::size_t kMaxLength = 32767;
+
+  explicit StringSpace(int size = kDefaultSize) : size_(size) {}
+  StringSpace(const StringSpace&) = delete;
+  StringSpace& operator=(const StringSpace&) = delete;
+
+  // The room a live string of `length` bytes occupies: the empty string none, any other
+  // its length rounded up to even plus a 2-byte back pointer.
+  static constexpr int string_cost(std::size_t length) {
+    return length == 0 ? 0 : static_cast<int>((length + 1) & ~std::size_t{1}) + 2;
+  }
+  // The room an open file's record occupies, for a name of `name_length` bytes.
+  static constexpr int record_cost(std::size_t name_length) {
+    return static_cast<int>((544 + name_length + 1) & ~std::size_t{1});
+  }
+
+  // Takes room for a string; raises 14 "Out of string space" when it does not fit.
+  void take_string_room(int bytes);
+  // Takes room for a file record; raises 7 "Out of memory" when it does not fit.
+  void take_record_room(int bytes);
+  // Called from destructors, so it cannot fail.
+  void give_back(int bytes) noexcept;
+
+  int size() const { return size_; }
+  int used() const { return used_; }
+  int free() const { return size_ - used_; }
+
+ private:
+  int size_;
+  int used_ = 0;
+};
+
+}  // namespace velko

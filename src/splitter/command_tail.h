@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velko {
+
+// The source name that a command tail gives: leading blanks skipped (blanks only, not
+// tabs), the rest up to the first CR or NUL, with a-z upper-cased. Blanks after the name
+// stay part of it.
+std::string source_name_of(std::string_view tail);
+
+}  // namespace velko

@@ -1,0 +1,77 @@
+#include "runtime/files/canonical_name.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/errors/raise_error.h"
+
+namespace velko {
+namespace {
+
+struct NameCase {
+  const char* typed;
+  const char* canonical;  // or null when the name is refused
+  ErrorNumber error = ErrorNumber::none;
+};
+
+// The current directory is /logs, which is C:\LOGS.
+const NameCase kNames[] = {
+    // Reduction to upper case and the 8.3 shape.
+    {"log.1", "C:\\LOGS\\LOG.1"},
+    {"LOG.1U", "C:\\LOGS\\LOG.1U"},
+    {"LOG.123U", "C:\\LOGS\\LOG.123"},
+    {"ABCDEFGHIJ", "C:\\LOGS\\ABCDEFGH.IJ"},
+    {"ABCDEFGHIJKLU", "C:\\LOGS\\ABCDEFGH.IJK"},
+    {"ABCDEFGH.", "C:\\LOGS\\ABCDEFGH."},
+    {"\xE9t\xE9.log", "C:\\LOGS\\\xE9T\xE9.LOG"},
+    {"my log.1", "C:\\LOGS\\MY LOG.1"},
+    {"EXTRALONGNAME.TXT", nullptr, ErrorNumber::bad_file_name},
+    {"A.B.C", nullptr, ErrorNumber::bad_file_name},
+    // Separators stay as typed; dot components work across the current directory.
+    {"sub/log.1", "C:\\LOGS\\SUB/LOG.1"},
+    {"..\\F", "C:\\F"},
+    {".\\x\\..\\y", "C:\\LOGS\\Y"},
+    {"..\\..", nullptr, ErrorNumber::bad_file_name},
+    {"sub\\..", "C:\\LOGS\\"},
+    {".", "C:\\LOGS\\"},
+    {".F", nullptr, ErrorNumber::bad_file_name},
+    {"...", nullptr, ErrorNumber::bad_file_name},
+    {"\\tmp\\x", "C:\\TMP\\X"},
+    {"/", "C:/"},
+    // Drives: only C has a current directory.
+    {"c:log.1", "C:\\LOGS\\LOG.1"},
+    {"C:", "C:\\LOGS\\"},
+    {"A:\\LOG.1", "A:\\LOG.1"},
+    {"A:", nullptr, ErrorNumber::device_unavailable},
+    {"a:log", nullptr, ErrorNumber::device_unavailable},
+    // Refused bytes, anywhere; wildcards only in the last component.
+    {"", nullptr, ErrorNumber::bad_file_name_or_number},
+    {"\tLOG.1", nullptr, ErrorNumber::bad_file_name},
+    {"LOG,1", nullptr, ErrorNumber::bad_file_name},
+    {"LOG.1\"", nullptr, ErrorNumber::bad_file_name},
+    {"L+G", nullptr, ErrorNumber::bad_file_name},
+    {"L[1]", nullptr, ErrorNumber::bad_file_name},
+    {"L|1", nullptr, ErrorNumber::bad_file_name},
+    {"LOG.12345:", nullptr, ErrorNumber::bad_file_name},
+    {"LOG.*", nullptr, ErrorNumber::bad_file_name},
+    {"L?G", nullptr, ErrorNumber::bad_file_name},
+    {"*\\LOG.1", "C:\\LOGS\\*\\LOG.1"},
+};
+
+TEST(CanonicalName, ReducesTypedNames) {
+  for (const NameCase& c : kNames) {
+    SCOPED_TRACE(c.typed);
+    if (c.canonical) {
+      EXPECT_EQ(canonical_name(c.typed, {"logs"}).text, c.canonical);
+    } else {
+      try {
+        canonical_name(c.typed, {"logs"});
+        ADD_FAILURE() << "no error";
+      } catch (const RunTimeError& e) {
+        EXPECT_EQ(e.number, c.error);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velko
