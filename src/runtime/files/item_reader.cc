@@ -35,6 +35,14 @@ class ScannedText {
   }
   std::string_view view() const { return bytes_; }
 
+  // The item, cut out of the text where it stands: its room shrinks to the item's.
+  ByteString cut(std::string_view item) {
+    std::string bytes(item);
+    space_.give_back(room_);
+    room_ = 0;
+    return ByteString::adopt(space_, std::move(bytes));
+  }
+
  private:
   StringSpace& space_;
   std::string bytes_;
@@ -109,15 +117,12 @@ ByteString read_item(InputCursor& in, StringSpace& space) {
   int c = skip_blanks(in);
   if (c == kEnd) raise_error(ErrorNumber::input_past_end_of_file);
   ScannedText text(space);
-  std::string_view item;
   if (c == kQuote) {
     scan_quoted(in, text);
-    item = text.view().substr(1);
-  } else {
-    scan_plain(in, text, c);
-    item = cut_plain(text.view());
+    return text.cut(text.view().substr(1));
   }
-  return ByteString::adopt(space, std::string(item));
+  scan_plain(in, text, c);
+  return text.cut(cut_plain(text.view()));
 }
 
 }  // namespace velko

@@ -1,0 +1,34 @@
+#include "support/item_list.h"
+
+#include "runtime/errors/raise_error.h"
+#include "runtime/files/file_table.h"
+#include "runtime/strings/byte_string.h"
+#include "runtime/strings/string_space.h"
+
+namespace velko::testing {
+
+ItemList read_all_items(FakeHost& host, const std::string& source) {
+  StringSpace strings;
+  FileTable files(host, strings);
+  ItemList list;
+  ByteString item;
+  try {
+    files.open(source, 1, FileTable::kDefaultBuffer, FileMode::input);
+    while (files.end_of_file(1) == 0) {
+      files.read_item(1, item);
+      list.items.emplace_back(item.view());
+    }
+  } catch (const RunTimeError& e) {
+    list.error = e.number;
+  }
+  return list;
+}
+
+ItemList read_all_items(const std::string& bytes, std::size_t read_limit) {
+  FakeHost host;
+  host.add_file("/SOURCE", bytes);
+  host.set_read_limit(read_limit);
+  return read_all_items(host, "\\SOURCE");
+}
+
+}  // namespace velko::testing
