@@ -13,7 +13,8 @@ std::string normal(const std::string& path) {
     if (c == '/' && !out.empty() && out.back() == '/') continue;
     out += c;
   }
-  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  while (out.size() > 1 && out.back() == '/')
+    out.pop_back();
   return out.empty() ? "/" : out;
 }
 
@@ -22,7 +23,9 @@ std::string parent_of(const std::string& path) {
   return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
-bool names_directory(const std::string& path) { return !path.empty() && path.back() == '/'; }
+bool names_directory(const std::string& path) {
+  return !path.empty() && path.back() == '/';
+}
 
 }  // namespace
 
@@ -68,11 +71,17 @@ void FakeHost::set_terminals(bool standard_input, bool standard_output) {
   stdout_is_terminal_ = standard_output;
 }
 
-void FakeHost::fail(HostCall call, int nth, int error) { faults_[{call, nth}] = error; }
+void FakeHost::fail(HostCall call, int nth, int error) {
+  faults_[{call, nth}] = error;
+}
 
-void FakeHost::cut_write_short(int nth, std::size_t accepted) { short_writes_[nth] = accepted; }
+void FakeHost::cut_write_short(int nth, std::size_t accepted) {
+  short_writes_[nth] = accepted;
+}
 
-bool FakeHost::exists(const std::string& path) const { return find(path) != nullptr; }
+bool FakeHost::exists(const std::string& path) const {
+  return find(path) != nullptr;
+}
 
 std::string FakeHost::contents(const std::string& path) const {
   auto node = find(path);
@@ -157,7 +166,9 @@ HostResult<std::size_t> FakeHost::read_file(HostHandle handle, char* into, std::
   if (it == handles_.end() || it->second.access != HostAccess::read) return {0, EBADF};
   OpenFile& file = it->second;
   if (file.node->directory) return {0, EISDIR};
-  std::size_t n = std::min({size, read_limit_, file.node->data.size() - std::min(file.position, file.node->data.size())});
+  std::size_t n =
+      std::min({size, read_limit_,
+                file.node->data.size() - std::min(file.position, file.node->data.size())});
   file.node->data.copy(into, n, file.position);
   file.position += n;
   return {n, 0};
@@ -234,6 +245,8 @@ HostResult<std::vector<std::string>> FakeHost::list_directory(const std::string&
   return {std::move(names), 0};
 }
 
-void FakeHost::write_standard_output(std::string_view bytes) { standard_output_ += bytes; }
+void FakeHost::write_standard_output(std::string_view bytes) {
+  standard_output_ += bytes;
+}
 
 }  // namespace velko

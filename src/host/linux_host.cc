@@ -60,7 +60,8 @@ HostResult<std::size_t> LinuxHost::read_file(HostHandle handle, char* into, std:
 HostWrite LinuxHost::write_file(HostHandle handle, const char* bytes, std::size_t size) {
   HostWrite result;
   while (result.written < size) {
-    ssize_t n = retry([&] { return ::write(handle, bytes + result.written, size - result.written); });
+    ssize_t n =
+        retry([&] { return ::write(handle, bytes + result.written, size - result.written); });
     if (n < 0) {
       result.error = errno;
       break;
@@ -114,17 +115,24 @@ HostResult<std::vector<std::string>> LinuxHost::list_directory(const std::string
   return {std::move(names), 0};
 }
 
-std::vector<std::string> LinuxHost::arguments() { return arguments_; }
+std::vector<std::string> LinuxHost::arguments() {
+  return arguments_;
+}
 
 std::vector<std::string> LinuxHost::environment() {
   std::vector<std::string> entries;
-  for (char** entry = environ; entry && *entry; ++entry) entries.emplace_back(*entry);
+  for (char** entry = environ; entry && *entry; ++entry)
+    entries.emplace_back(*entry);
   return entries;
 }
 
-bool LinuxHost::standard_output_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool LinuxHost::standard_output_is_terminal() {
+  return ::isatty(STDOUT_FILENO) == 1;
+}
 
-bool LinuxHost::standard_input_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool LinuxHost::standard_input_is_terminal() {
+  return ::isatty(STDIN_FILENO) == 1;
+}
 
 void LinuxHost::write_standard_output(std::string_view bytes) {
   write_file(STDOUT_FILENO, bytes.data(), bytes.size());

@@ -28,17 +28,25 @@ std::string command_tail(Runtime& rt, Here at) {
   return tail;
 }
 
-void print_text(Runtime& rt, Operand s, Here at) { called(rt, at).console.print_text(s.view()); }
+void print_text(Runtime& rt, Operand s, Here at) {
+  called(rt, at).console.print_text(s.view());
+}
 
-void print_line(Runtime& rt, Operand s, Here at) { called(rt, at).console.print_line(s.view()); }
+void print_line(Runtime& rt, Operand s, Here at) {
+  called(rt, at).console.print_line(s.view());
+}
 
-void set_colour(Runtime& rt, int foreground, Here at) { called(rt, at).console.set_colour(foreground); }
+void set_colour(Runtime& rt, int foreground, Here at) {
+  called(rt, at).console.set_colour(foreground);
+}
 
 void open(Runtime& rt, Operand name, int number, int buffer_request, FileMode mode, Here at) {
   called(rt, at).files.open(name.view(), number, buffer_request, mode);
 }
 
-int end_of_file(Runtime& rt, int number, Here at) { return called(rt, at).files.end_of_file(number); }
+int end_of_file(Runtime& rt, int number, Here at) {
+  return called(rt, at).files.end_of_file(number);
+}
 
 void read_item(Runtime& rt, int number, ByteString& variable, Here at) {
   called(rt, at).files.read_item(number, variable);
@@ -48,7 +56,9 @@ void write_line(Runtime& rt, int number, Operand s, Here at) {
   called(rt, at).files.write_line(number, s.view());
 }
 
-void close_all_files(Runtime& rt, Here at) { called(rt, at).files.close_all_files(); }
+void close_all_files(Runtime& rt, Here at) {
+  called(rt, at).files.close_all_files();
+}
 
 ByteString new_string(Runtime& rt, std::string_view bytes, Here at) {
   if (bytes.size() > StringSpace::kMaxLength) raise_error(ErrorNumber::illegal_function_call);

@@ -12,7 +12,8 @@ constexpr int kOutputFile = 2;
 constexpr int kReturn = 13;
 
 ByteString mapped(Runtime& rt, CaseMapping mapping, ByteString s) {
-  return mapping == CaseMapping::upper ? upper_case(rt, std::move(s)) : lower_case(rt, std::move(s));
+  return mapping == CaseMapping::upper ? upper_case(rt, std::move(s))
+                                       : lower_case(rt, std::move(s));
 }
 
 }  // namespace

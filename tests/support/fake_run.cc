@@ -23,7 +23,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 std::string crlf(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
+  for (const std::string& line : lines)
+    text += line + "\r\n";
   return text;
 }
 

@@ -68,8 +68,8 @@ const ScanCase kScans[] = {
 TEST(ItemReader, ScansItemsByTheCommaAndQuoteRules) {
   for (const ScanCase& c : kScans) {
     for (std::size_t limit : {512, 1, 2, 3, 5}) {
-      SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(c.bytes) << " read " << limit
-                                        << " bytes at a time");
+      SCOPED_TRACE(::testing::Message()
+                   << ::testing::PrintToString(c.bytes) << " read " << limit << " bytes at a time");
       testing::ItemList got = read_all_items(c.bytes, limit);
       EXPECT_EQ(got.items, c.items);
       EXPECT_EQ(got.error, c.error);

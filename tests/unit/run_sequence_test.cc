@@ -15,8 +15,12 @@ using testing::lines_of;
 using Lines = std::vector<std::string>;
 
 Lines banner(const std::string& scanning) {
-  return {"", "Tarnwick", "A transfer-log splitter, written by the velko developers", "",
-          "SCANNING " + scanning, ""};
+  return {"",
+          "Tarnwick",
+          "A transfer-log splitter, written by the velko developers",
+          "",
+          "SCANNING " + scanning,
+          ""};
 }
 
 const Lines kErrorScreen = {
@@ -64,8 +68,8 @@ TEST(RunSequence, AnEmptySourceGivesEmptyFilesAndEmptySummaries) {
     EXPECT_EQ(r.run({"LOG.1"}), 0);
     EXPECT_TRUE(r.has("LOG.1U") && r.file("LOG.1U").empty());
     EXPECT_TRUE(r.has("LOG.1D") && r.file("LOG.1D").empty());
-    EXPECT_EQ(r.output(), crlf(banner("LOG.1") + Lines{"LOG.1U:", "", "LOG.1D:", "", "",
-                                                       "Conversion complete."}));
+    EXPECT_EQ(r.output(), crlf(banner("LOG.1") +
+                               Lines{"LOG.1U:", "", "LOG.1D:", "", "", "Conversion complete."}));
   }
 }
 
@@ -166,8 +170,9 @@ TEST(RunSequence, AnExistingLongerOutputFileEndsWithExactlyTheLinesWritten) {
 
 TEST(RunSequence, ANameThatDoesNotFitAfterScanningStartsOnTheNextLine) {
   std::string fits = "";
-  for (int i = 0; i < 33; ++i) fits += "./";
-  fits += "LOG.1";  // 71 bytes
+  for (int i = 0; i < 33; ++i)
+    fits += "./";
+  fits += "LOG.1";                     // 71 bytes
   std::string too_long = "./" + fits;  // 73 bytes
   for (const std::string& name : {fits, too_long}) {
     FakeRun r;
@@ -190,7 +195,8 @@ TEST(RunSequence, ANameThatDoesNotFitAfterScanningStartsOnTheNextLine) {
 // C:\W\LOG.1.
 std::string lines_of_99(char first, int count) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += first + std::string(98, 'x') + "\r\n";
+  for (int i = 0; i < count; ++i)
+    text += first + std::string(98, 'x') + "\r\n";
   return text;
 }
 

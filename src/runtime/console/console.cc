@@ -4,7 +4,8 @@
 
 namespace velko {
 
-Console::Console(Host& host) : redirected_(host) {}
+Console::Console(Host& host) : redirected_(host) {
+}
 
 // The fit rule: a string that would not fit in the rest of the row starts on the next one;
 // the empty string never moves, save at a column past the width.
@@ -16,7 +17,8 @@ void Console::fit(std::size_t length) {
 
 void Console::print_text(std::string_view s) {
   fit(s.size());
-  for (char c : s) redirected_.put(static_cast<unsigned char>(c));
+  for (char c : s)
+    redirected_.put(static_cast<unsigned char>(c));
 }
 
 void Console::print_line(std::string_view s) {
@@ -26,7 +28,9 @@ void Console::print_line(std::string_view s) {
 
 void Console::set_colour(std::optional<int> foreground, std::optional<int> background,
                          std::optional<int> border) {
-  auto out_of = [](std::optional<int> value, int last) { return value && (*value < 0 || *value > last); };
+  auto out_of = [](std::optional<int> value, int last) {
+    return value && (*value < 0 || *value > last);
+  };
   if (!foreground && !background && !border) raise_error(ErrorNumber::illegal_function_call);
   if (out_of(foreground, 31) || out_of(background, 15) || out_of(border, 15)) {
     raise_error(ErrorNumber::illegal_function_call);
@@ -38,6 +42,8 @@ void Console::set_colour(std::optional<int> foreground, std::optional<int> backg
   cell_attribute_ = fill_attribute_ = static_cast<std::uint8_t>(attribute);
 }
 
-void Console::flush() { redirected_.flush(); }
+void Console::flush() {
+  redirected_.flush();
+}
 
 }  // namespace velko

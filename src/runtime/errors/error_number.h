@@ -43,6 +43,8 @@ enum class ErrorNumber : std::uint16_t {
   far_heap_corrupt = 0x9804,
 };
 
-constexpr std::uint16_t number_of(ErrorNumber n) { return static_cast<std::uint16_t>(n); }
+constexpr std::uint16_t number_of(ErrorNumber n) {
+  return static_cast<std::uint16_t>(n);
+}
 
 }  // namespace velko

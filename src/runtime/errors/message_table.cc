@@ -63,6 +63,8 @@ std::string_view message_text(std::uint16_t id) {
   return message_text(MessageId::unprintable_error);
 }
 
-std::string_view message_text(MessageId id) { return message_text(static_cast<std::uint16_t>(id)); }
+std::string_view message_text(MessageId id) {
+  return message_text(static_cast<std::uint16_t>(id));
+}
 
 }  // namespace velko

@@ -9,20 +9,28 @@ constexpr std::size_t kMaxCanonicalLength = 129;
 constexpr std::size_t kBaseLength = 8;
 constexpr std::size_t kExtensionLength = 3;
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
 
 std::string upper(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = upper(c);
+  for (char& c : out)
+    c = upper(c);
   return out;
 }
 
-[[noreturn]] void bad_name() { raise_error(ErrorNumber::bad_file_name); }
+[[noreturn]] void bad_name() {
+  raise_error(ErrorNumber::bad_file_name);
+}
 
 bool is_refused(unsigned char c) {
-  return c < 32 || std::string_view("\"+,:;<=>[]|").find(static_cast<char>(c)) != std::string_view::npos;
+  return c < 32 ||
+         std::string_view("\"+,:;<=>[]|").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 // The 8.3 shape: a ninth byte before the dot starts the extension, the extension keeps
@@ -63,7 +71,8 @@ std::vector<Token> split(std::string_view rest, char first_separator) {
   char separator = first_separator;
   for (;;) {
     std::size_t end = 0;
-    while (end < rest.size() && !is_separator(rest[end])) ++end;
+    while (end < rest.size() && !is_separator(rest[end]))
+      ++end;
     tokens.push_back({separator, rest.substr(0, end)});
     if (end == rest.size()) return tokens;
     separator = rest[end];
@@ -120,7 +129,8 @@ CanonicalName canonical_name(std::string_view typed,
   }
 
   name.text = {name.drive, ':'};
-  for (const auto& part : name.components) (name.text += part.separator) += part.text;
+  for (const auto& part : name.components)
+    (name.text += part.separator) += part.text;
   if (name.text.size() > kMaxCanonicalLength) bad_name();
   return name;
 }

@@ -13,7 +13,7 @@ inline constexpr char kHostDrive = 'C';
 // C:\LOGS\LOG.1. Two names with the same canonical name are the same file.
 struct CanonicalName {
   struct Component {
-    char separator;  // the '\' or '/' before it, as typed
+    char separator;    // the '\' or '/' before it, as typed
     std::string text;  // as it stands in the canonical name; empty after a trailing separator
     // Set for a component of the current directory: the host's own spelling of it.
     std::string host_spelling;

@@ -10,7 +10,7 @@ enum class Device { keyboard, screen, console, printer, serial, pipe };
 // A name such as "LPT1:BIN" that names a device instead of a file.
 struct DeviceWord {
   Device device;
-  int unit = 0;  // 1 to 3 for the printers, 1 or 2 for the serial ports
+  int unit = 0;              // 1 to 3 for the printers, 1 or 2 for the serial ports
   std::string_view options;  // the text after the colon
 };
 

@@ -17,7 +17,8 @@ void FileTable::write_line(int number, std::string_view bytes) {
   FileRecord* file = find(number);
   if (!file) raise_error(ErrorNumber::bad_file_name_or_number);
   if (file->mode == FileMode::input) raise_error(ErrorNumber::bad_file_mode);
-  for (char byte : bytes) store_byte(number, byte);
+  for (char byte : bytes)
+    store_byte(number, byte);
   store_byte(number, '\r');
   store_byte(number, '\n');
   // A stream gets each line at once; a disk file only when its buffer fills or it closes.

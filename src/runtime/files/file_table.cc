@@ -48,7 +48,8 @@ bool is_printer_option(std::string_view options) {
 
 }  // namespace
 
-FileTable::FileTable(Host& host, StringSpace& strings) : host_(host), strings_(strings) {}
+FileTable::FileTable(Host& host, StringSpace& strings) : host_(host), strings_(strings) {
+}
 
 FileTable::~FileTable() = default;
 
@@ -57,7 +58,9 @@ FileRecord* FileTable::find(int number) const {
   return records_[number].get();
 }
 
-bool FileTable::is_open(int number) const { return find(number) != nullptr; }
+bool FileTable::is_open(int number) const {
+  return find(number) != nullptr;
+}
 
 void FileTable::open(std::string_view name, int number, int buffer_request, FileMode mode) {
   if (name.empty()) raise_error(ErrorNumber::bad_file_name_or_number);

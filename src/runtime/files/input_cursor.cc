@@ -33,8 +33,12 @@ int InputCursor::next() {
   return byte;
 }
 
-void InputCursor::give_back() { --file_.position; }
+void InputCursor::give_back() {
+  --file_.position;
+}
 
-bool InputCursor::reads_line_feed_after_return() const { return !file_.by_device_word; }
+bool InputCursor::reads_line_feed_after_return() const {
+  return !file_.by_device_word;
+}
 
 }  // namespace velko

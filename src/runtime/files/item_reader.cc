@@ -27,7 +27,8 @@ class ScannedText {
 
   void gather(int byte) {
     // The text and its terminator must stay within the longest string.
-    if (bytes_.size() + 2 > StringSpace::kMaxLength) raise_error(ErrorNumber::illegal_function_call);
+    if (bytes_.size() + 2 > StringSpace::kMaxLength)
+      raise_error(ErrorNumber::illegal_function_call);
     int room = StringSpace::string_cost(bytes_.size() + 1);
     space_.take_string_room(room - room_);
     room_ = room;
@@ -58,7 +59,8 @@ void end_line(InputCursor& in) {
 
 int skip_blanks(InputCursor& in) {
   int c;
-  do c = in.next();
+  do
+    c = in.next();
   while (c == kBlank);
   return c;
 }
@@ -85,7 +87,8 @@ void scan_quoted(InputCursor& in, ScannedText& text) {
 void scan_plain(InputCursor& in, ScannedText& text, int c) {
   for (;;) {
     if (c == kLineFeed) {
-      do c = in.next();
+      do
+        c = in.next();
       while (c == kLineFeed);
       if (c == kReturn) c = in.next();
       continue;

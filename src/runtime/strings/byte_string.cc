@@ -15,7 +15,8 @@ ByteString::ByteString(StringSpace& space, std::shared_ptr<std::string> bytes, s
 ByteString::ByteString(ByteString&& other) noexcept
     : space_(std::exchange(other.space_, nullptr)),
       bytes_(std::move(other.bytes_)),
-      length_(std::exchange(other.length_, 0)) {}
+      length_(std::exchange(other.length_, 0)) {
+}
 
 ByteString& ByteString::operator=(ByteString&& other) noexcept {
   if (this != &other) {

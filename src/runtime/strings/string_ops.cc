@@ -11,7 +11,8 @@ namespace {
 template <class Map>
 ByteString mapped(StringSpace& space, Operand& s, Map map) {
   std::string bytes(s.view());
-  for (char& c : bytes) c = map(static_cast<unsigned char>(c));
+  for (char& c : bytes)
+    c = map(static_cast<unsigned char>(c));
   ByteString result = ByteString::adopt(space, std::move(bytes));
   s.release();
   return result;

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/fake_host.h"
+#include "runtime/console/console.h"
+#include "runtime/errors/raise_error.h"
+
+namespace velko {
+namespace {
+
+struct Printed {
+  FakeHost host;
+  Console console{host};
+  std::string bytes() {
+    console.flush();
+    return host.standard_output();
+  }
+};
+
+TEST(RedirectedConsole, WritesLineEndsAsCrLfAndDropsNul) {
+  Printed p;
+  p.console.print_line("");
+  p.console.print_line("A\rB\r");
+  p.console.print_line(std::string("x\0y\nz\r\n", 7));
+  p.console.print_text("\a\b\x0B\x1C\xFF");
+  EXPECT_EQ(p.bytes(), "\r\nA\r\nB\r\n\r\nxy\r\nz\r\n\r\n\r\n\a\b\x0B\x1C\xFF");
+}
+
+TEST(RedirectedConsole, StartsAStringThatDoesNotFitOnTheNextLine) {
+  struct {
+    std::string before;
+    std::string text;
+    bool moved;
+  } const rows[] = {
+      {"SCANNING ", std::string(71, 'n'), false},
+      {"SCANNING ", std::string(72, 'n'), true},
+      {"", std::string(200, 'n'), false},  // from column 1 nothing moves
+      {std::string(80, 'n'), ":", true},
+      {std::string(80, 'n'), "", false},    // the empty string never moves
+      {std::string(81, 'n'), "", true},     // save past the width
+      {"\t", std::string(72, 'n'), false},  // the tab leaves column 9
+      {"\t", std::string(73, 'n'), true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.before + "|" + row.text);
+    Printed p;
+    p.console.print_text(row.before);
+    p.console.print_text(row.text);
+    EXPECT_EQ(p.bytes(), row.before + (row.moved ? "\r\n" : "") + row.text);
+  }
+}
+
+TEST(RedirectedConsole, CountsTheOutputColumnInEightBits) {
+  // After 255 bytes the column has wrapped to 0, so c0 is 255 and even the empty string
+  // moves; 256 bytes bring the column round to 1, where nothing moves.
+  Printed p;
+  p.console.print_text(std::string(255, 'a'));
+  p.console.print_text("");
+  EXPECT_EQ(p.bytes(), std::string(255, 'a') + "\r\n");
+  Printed q;
+  q.console.print_text(std::string(256, 'a'));
+  q.console.print_text("b");
+  EXPECT_EQ(q.bytes(), std::string(256, 'a') + "b");
+}
+
+TEST(SetColour, ChecksEveryArgumentBeforeChangingAnything) {
+  Printed p;
+  p.console.set_colour(15);
+  EXPECT_EQ(p.console.cell_attribute(), 0x0F);
+  p.console.set_colour(std::nullopt, 1);
+  EXPECT_EQ(p.console.cell_attribute(), 0x1F);
+  p.console.set_colour(20, 9, 3);
+  EXPECT_EQ(p.console.cell_attribute(), 0x94);  // blinking red on blue: bit 3 of 9 is dropped
+  EXPECT_EQ(p.console.fill_attribute(), 0x94);
+  for (auto [fg, bg, border] :
+       {std::tuple{32, 0, 0}, {-1, 0, 0}, {7, 16, 0}, {7, 0, 16}, {7, 0, -1}}) {
+    try {
+      p.console.set_colour(fg, bg, border);
+      ADD_FAILURE() << fg << " " << bg << " " << border;
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.number, ErrorNumber::illegal_function_call);
+    }
+  }
+  EXPECT_THROW(p.console.set_colour(std::nullopt), RunTimeError);
+  EXPECT_EQ(p.console.foreground(), 20);
+  EXPECT_EQ(p.console.background(), 9);
+  EXPECT_EQ(p.console.cell_attribute(), 0x94);
+  EXPECT_EQ(p.bytes(), "");  // colours never reach standard output
+}
+
+}  // namespace
+}  // namespace velko

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <regex>
+#include <string>
+
+#include "runtime/errors/message_table.h"
+#include "support/fake_run.h"
+
+namespace velko {
+namespace {
+
+using testing::FakeRun;
+using testing::lines_of;
+
+TEST(MessageTable, GivesEachNumberItsTextAndUnprintableErrorWithoutARecord) {
+  struct {
+    std::uint16_t id;
+    const char* text;
+  } const rows[] = {
+      {53, "File not found"},
+      {0x1035, "File not found"},
+      {61, "Disk full"},
+      {75, "Path/File access error"},
+      {3, "Unprintable error"},
+      {255, "Unprintable error"},
+      {0x9000, "String space corrupt"},
+      {0x9800, "Requires DOS 2.10 or later"},
+      {0x9001, "Unprintable error"},
+      {0x8007, "Hit any key to return to system"},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(message_text(row.id), row.text) << row.id;
+}
+
+// A read error in the lower pass sends the run to the error screen with the lower file
+// open and a line in its buffer; the write-out of that line at the end finds the disk full.
+FakeRun run_ending_on_a_full_disk() {
+  FakeRun r;
+  r.host.add_file("/w/LOG.1", "A\r\nb\r\n");
+  r.host.fail(HostCall::read_file, 4, EIO);
+  r.host.fail(HostCall::write_file, 2, ENOSPC);
+  r.run({"LOG.1"});
+  return r;
+}
+
+TEST(Ending, AFailureWhileTheEndingClosesAFileGivesAFatalReport) {
+  FakeRun r = run_ending_on_a_full_disk();
+  std::vector<std::string> lines = lines_of(r.output());
+  ASSERT_GE(lines.size(), 3u);
+  // Below the error screen's last empty line: one more empty line, then the report.
+  EXPECT_EQ(lines[lines.size() - 3], "");
+  EXPECT_EQ(lines[lines.size() - 2], "");
+  EXPECT_TRUE(std::regex_match(
+      lines.back(), std::regex("Disk full in line No line number in module VELKO    at address "
+                               "[0-9A-F]{4}:[0-9A-F]{4}")))
+      << lines.back();
+  EXPECT_EQ(r.status, 57);  // the error that started it
+  EXPECT_EQ(r.host.open_handles(), 0);
+  EXPECT_EQ(r.file("LOG.1D"), "");
+}
+
+TEST(Ending, TheReportNamesTheSameAddressEveryRun) {
+  EXPECT_EQ(run_ending_on_a_full_disk().output(), run_ending_on_a_full_disk().output());
+}
+
+TEST(Ending, EveryFileIsClosedOnceEvenWhenEveryCloseFails) {
+  FakeRun r;
+  r.host.add_file("/w/LOG.1", "A\r\n");
+  r.host.add_file("/w/LOG.1U", "old");
+  r.host.fail(HostCall::read_file, 2, EIO);  // the upper pass fails with both files open
+  r.host.fail(HostCall::close_file, 1, EIO);
+  r.host.fail(HostCall::close_file, 2, EIO);
+  EXPECT_EQ(r.run({"LOG.1"}), 57);
+  EXPECT_EQ(r.host.open_handles(), 0);
+  std::string out = r.output();
+  // Two reports, one for each file, below the error screen.
+  std::size_t first = out.find("Device I/O error in line");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(out.find("Device I/O error in line", first + 1), std::string::npos);
+  EXPECT_EQ(r.file("LOG.1U"), "A\r\n");
+}
+
+}  // namespace
+}  // namespace velko

@@ -1,0 +1,314 @@
+#include "runtime/files/file_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/fake_host.h"
+#include "runtime/errors/raise_error.h"
+#include "runtime/strings/byte_string.h"
+#include "runtime/strings/string_space.h"
+
+namespace velko {
+namespace {
+
+constexpr int kBuffer = FileTable::kDefaultBuffer;
+constexpr FileMode kIn = FileMode::input;
+constexpr FileMode kOut = FileMode::output;
+
+// A file table over a fake host whose current directory is /w, holding /w/SRC.
+struct Files {
+  FakeHost host;
+  StringSpace strings;
+  FileTable table{host, strings};
+
+  Files() {
+    host.add_file("/w/SRC", "line one\r\nline two\r\n");
+    host.add_directory("/w/DIR");
+    host.set_current_directory("/w");
+  }
+};
+
+ErrorNumber error_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunTimeError& e) {
+    return e.number;
+  }
+  return ErrorNumber::none;
+}
+
+struct Row {
+  const char* condition;
+  std::function<void(Files&)> setup;
+  std::function<void(Files&)> action;
+  ErrorNumber error;
+};
+
+void nothing(Files&) {
+}
+
+auto opening(std::string name, int number, FileMode mode, int buffer = kBuffer) {
+  return [=](Files& f) { f.table.open(name, number, buffer, mode); };
+}
+
+auto failing(HostCall call, int error, int nth = 1) {
+  return [=](Files& f) { f.host.fail(call, nth, error); };
+}
+
+const Row kOpenRows[] = {
+    {"empty name", nothing, opening("", 1, kIn), ErrorNumber::bad_file_name_or_number},
+    {"refused byte", nothing, opening("S;RC", 1, kIn), ErrorNumber::bad_file_name},
+    {"another drive's current directory", nothing, opening("B:SRC", 1, kIn),
+     ErrorNumber::device_unavailable},
+    {"file number 0", nothing, opening("SRC", 0, kIn), ErrorNumber::bad_file_name_or_number},
+    {"file number 256", nothing, opening("SRC", 256, kIn), ErrorNumber::bad_file_name_or_number},
+    {"file number open", [](Files& f) { f.table.open("SRC", 1, kBuffer, kIn); },
+     opening("OTHER", 1, kOut), ErrorNumber::file_already_open},
+    {"buffer request 0", nothing, opening("SRC", 1, kIn, 0), ErrorNumber::illegal_function_call},
+    {"buffer request -2", nothing, opening("SRC", 1, kIn, -2), ErrorNumber::illegal_function_call},
+    {"keyboard for output", nothing, opening("KYBD:", 1, kOut), ErrorNumber::bad_file_mode},
+    {"screen for input", nothing, opening("scrn:", 1, kIn), ErrorNumber::bad_file_mode},
+    {"printer for input", nothing, opening("LPT1:", 1, kIn), ErrorNumber::bad_file_mode},
+    {"printer option", nothing, opening("LPT2:FAST", 1, kOut), ErrorNumber::bad_file_name},
+    {"printer that is not there", nothing, opening("LPT1:BIN", 1, kOut),
+     ErrorNumber::device_unavailable},
+    {"pipe", nothing, opening("PIPE:", 1, kIn), ErrorNumber::device_unavailable},
+    {"output named as an open file", [](Files& f) { f.table.open("src", 1, kBuffer, kIn); },
+     opening("C:\\W\\SRC", 2, kOut), ErrorNumber::file_already_open},
+    {"output to a link to an open file",
+     [](Files& f) {
+       f.host.add_link("/w/SRC", "/w/ALIAS");
+       f.table.open("SRC", 1, kBuffer, kIn);
+     },
+     opening("ALIAS", 2, kOut), ErrorNumber::file_already_open},
+    {"missing directory", nothing, opening("NODIR\\SRC", 1, kIn), ErrorNumber::path_not_found},
+    {"a file as a directory", nothing, opening("SRC\\X", 1, kOut), ErrorNumber::path_not_found},
+    {"missing file", nothing, opening("NONE", 1, kIn), ErrorNumber::file_not_found},
+    {"a directory for input", nothing, opening("DIR", 1, kIn), ErrorNumber::path_file_access_error},
+    {"a directory for output", nothing, opening("DIR", 1, kOut),
+     ErrorNumber::path_file_access_error},
+    {"another drive's root, input", nothing, opening("A:\\SRC", 1, kIn),
+     ErrorNumber::file_not_found},
+    {"another drive's root, output", nothing, opening("A:\\SRC", 1, kOut),
+     ErrorNumber::too_many_files},
+    {"access denied, input", failing(HostCall::open_file, EACCES), opening("SRC", 1, kIn),
+     ErrorNumber::path_file_access_error},
+    {"not permitted, output", failing(HostCall::open_file, EPERM), opening("SRC", 1, kOut),
+     ErrorNumber::path_file_access_error},
+    {"read-only file system", failing(HostCall::open_file, EROFS), opening("SRC", 1, kOut),
+     ErrorNumber::permission_denied},
+    {"busy", failing(HostCall::open_file, ETXTBSY), opening("SRC", 1, kOut),
+     ErrorNumber::permission_denied},
+    {"too many open files, input", failing(HostCall::open_file, EMFILE), opening("SRC", 1, kIn),
+     ErrorNumber::file_not_found},
+    {"too many open files, output", failing(HostCall::open_file, ENFILE), opening("SRC", 1, kOut),
+     ErrorNumber::too_many_files},
+    {"unknown unit", failing(HostCall::open_file, ENXIO), opening("SRC", 1, kIn),
+     ErrorNumber::device_unavailable},
+    {"no medium", failing(HostCall::open_file, ENOMEDIUM), opening("SRC", 1, kIn),
+     ErrorNumber::disk_not_ready},
+    {"unknown medium", failing(HostCall::open_file, EMEDIUMTYPE), opening("SRC", 1, kIn),
+     ErrorNumber::disk_media_error},
+    {"I/O error", failing(HostCall::open_file, EIO), opening("SRC", 1, kOut),
+     ErrorNumber::device_io_error},
+    {"any other refusal, input", failing(HostCall::open_file, EINVAL), opening("SRC", 1, kIn),
+     ErrorNumber::file_not_found},
+    {"any other refusal, output", failing(HostCall::open_file, EINVAL), opening("SRC", 1, kOut),
+     ErrorNumber::too_many_files},
+    {"directory full on create", failing(HostCall::create_file, ENOSPC), opening("NEW", 1, kOut),
+     ErrorNumber::too_many_files},
+    {"quota on create", failing(HostCall::create_file, EDQUOT), opening("NEW", 1, kOut),
+     ErrorNumber::too_many_files},
+    {"access denied on create", failing(HostCall::create_file, EACCES), opening("NEW", 1, kOut),
+     ErrorNumber::path_file_access_error},
+    {"read-only file system on create", failing(HostCall::create_file, EROFS),
+     opening("NEW", 1, kOut), ErrorNumber::permission_denied},
+    {"second open after create", failing(HostCall::open_file, EMFILE, 2), opening("NEW", 1, kOut),
+     ErrorNumber::too_many_files},
+    {"no room for the record", [](Files& f) { f.strings.take_string_room(f.strings.free() - 500); },
+     opening("SRC", 1, kIn), ErrorNumber::out_of_memory},
+};
+
+TEST(FileTable, OpenRaisesTheErrorOfEachFailure) {
+  for (const Row& row : kOpenRows) {
+    SCOPED_TRACE(row.condition);
+    Files f;
+    row.setup(f);
+    int handles = f.host.open_handles();
+    bool was_open = f.table.is_open(1);
+    EXPECT_EQ(error_of([&] { row.action(f); }), row.error);
+    // A failed open leaves nothing open and creates nothing it did not have to.
+    EXPECT_EQ(f.host.open_handles(), handles);
+    EXPECT_EQ(f.table.is_open(1), was_open);
+    EXPECT_FALSE(f.table.is_open(2));
+  }
+}
+
+TEST(FileTable, OpenForOutputCreatesAMissingFileInUpperCase) {
+  Files f;
+  f.table.open("new.log", 2, kBuffer, kOut);
+  f.table.close_all_files();
+  EXPECT_TRUE(f.host.exists("/w/NEW.LOG"));
+  EXPECT_EQ(f.strings.used(), 0);
+}
+
+TEST(FileTable, TheRecordIsChargedToTheStringSpaceWhileOpen) {
+  Files f;
+  f.table.open("SRC", 1, kBuffer, kIn);     // C:\W\SRC: 544 + 8
+  f.table.open("OUT.1", 2, kBuffer, kOut);  // C:\W\OUT.1: 544 + 10
+  EXPECT_EQ(f.strings.used(), 552 + 554);
+  f.table.close_all_files();
+  EXPECT_EQ(f.strings.used(), 0);
+}
+
+const Row kReadRows[] = {
+    {"test of a file never opened", nothing, [](Files& f) { f.table.end_of_file(3); },
+     ErrorNumber::bad_file_name_or_number},
+    {"test of an output file", [](Files& f) { f.table.open("OUT", 2, kBuffer, kOut); },
+     [](Files& f) { f.table.end_of_file(2); }, ErrorNumber::bad_file_mode},
+    {"read of file number 0", nothing,
+     [](Files& f) {
+       ByteString v;
+       f.table.read_item(0, v);
+     },
+     ErrorNumber::bad_file_name_or_number},
+    {"read of an output file", [](Files& f) { f.table.open("OUT", 2, kBuffer, kOut); },
+     [](Files& f) {
+       ByteString v;
+       f.table.read_item(2, v);
+     },
+     ErrorNumber::input_past_end_of_file},
+    {"read refused", failing(HostCall::read_file, EACCES), [](Files& f) { f.table.end_of_file(1); },
+     ErrorNumber::path_file_access_error},
+    {"read while locked", failing(HostCall::read_file, EBUSY),
+     [](Files& f) { f.table.end_of_file(1); }, ErrorNumber::permission_denied},
+    {"read I/O error", failing(HostCall::read_file, EIO), [](Files& f) { f.table.end_of_file(1); },
+     ErrorNumber::device_io_error},
+    {"write to file number 300", nothing, [](Files& f) { f.table.write_line(300, "x"); },
+     ErrorNumber::bad_file_name_or_number},
+    {"write to an input file", nothing, [](Files& f) { f.table.write_line(1, "x"); },
+     ErrorNumber::bad_file_mode},
+};
+
+TEST(FileTable, ReadsAndWritesRaiseTheErrorOfEachFailureAndTheFileStaysOpen) {
+  for (const Row& row : kReadRows) {
+    SCOPED_TRACE(row.condition);
+    Files f;
+    f.table.open("SRC", 1, kBuffer, kIn);
+    row.setup(f);
+    EXPECT_EQ(error_of([&] { row.action(f); }), row.error);
+    EXPECT_TRUE(f.table.is_open(1));
+  }
+}
+
+TEST(FileTable, NothingReachesTheHostUntilTheBufferOverflows) {
+  Files f;
+  f.host.add_file("/w/OUT", std::string(2000, 'o'));
+  f.table.open("OUT", 2, kBuffer, kOut);
+  f.table.write_line(2, std::string(511, 'a'));  // 513 bytes: the last one overflows
+  EXPECT_EQ(f.host.calls(HostCall::write_file), 1);
+  EXPECT_EQ(f.host.calls(HostCall::truncate_file), 1);
+  EXPECT_EQ(f.host.contents("/w/OUT"), std::string(511, 'a') + "\r");
+  f.table.write_line(2, "b");
+  EXPECT_EQ(f.host.calls(HostCall::write_file), 1);
+  f.table.close_all_files();
+  EXPECT_EQ(f.host.contents("/w/OUT"), std::string(511, 'a') + "\r\nb\r\n");
+}
+
+TEST(FileTable, AnOutputFileNeverWrittenIsCutAtItsClose) {
+  Files f;
+  f.host.add_file("/w/OUT", "old contents");
+  f.table.open("OUT", 2, kBuffer, kOut);
+  EXPECT_EQ(f.host.contents("/w/OUT"), "old contents");
+  f.table.close_all_files();
+  EXPECT_EQ(f.host.contents("/w/OUT"), "");
+}
+
+TEST(FileTable, AFullDiskClosesTheFileAndKeepsWhatTheHostAccepted) {
+  Files f;
+  f.host.cut_write_short(1, 100);
+  f.table.open("OUT", 2, kBuffer, kOut);
+  f.table.write_line(2, std::string(510, 'a'));  // fills the buffer
+  EXPECT_EQ(error_of([&] { f.table.write_line(2, "b"); }), ErrorNumber::disk_full);
+  EXPECT_FALSE(f.table.is_open(2));
+  EXPECT_EQ(f.host.open_handles(), 0);
+  EXPECT_EQ(f.host.contents("/w/OUT"), std::string(100, 'a'));
+  EXPECT_EQ(f.strings.used(), 0);
+}
+
+TEST(FileTable, ARefusedWriteLeavesTheFileOpenUntilItIsClosed) {
+  Files f;
+  f.host.fail(HostCall::write_file, 1, EIO);
+  f.table.open("OUT", 2, kBuffer, kOut);
+  f.table.write_line(2, std::string(510, 'a'));
+  EXPECT_EQ(error_of([&] { f.table.write_line(2, "b"); }), ErrorNumber::device_io_error);
+  EXPECT_TRUE(f.table.is_open(2));
+  // The close writes out everything the refused write-out held, and the line after it.
+  f.table.write_line(2, "c");
+  f.table.close_all_files();
+  EXPECT_EQ(f.host.contents("/w/OUT"), std::string(510, 'a') + "\r\nc\r\n");
+}
+
+TEST(FileTable, AFailedCloseRemovesTheFileAndLeavesTheRestOpen) {
+  struct {
+    const char* condition;
+    HostCall call;
+    int error;
+    ErrorNumber expected;
+  } const rows[] = {
+      {"write-out refused", HostCall::write_file, EACCES, ErrorNumber::path_file_access_error},
+      {"write-protected", HostCall::write_file, EROFS, ErrorNumber::permission_denied},
+      {"disk full", HostCall::write_file, ENOSPC, ErrorNumber::disk_full},
+      {"file too large", HostCall::write_file, EFBIG, ErrorNumber::disk_full},
+      {"truncation refused", HostCall::truncate_file, EIO, ErrorNumber::device_io_error},
+      {"close refused", HostCall::close_file, EIO, ErrorNumber::device_io_error},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.condition);
+    Files f;
+    f.table.open("OUT", 2, kBuffer, kOut);
+    f.table.open("SRC", 3, kBuffer, kIn);
+    f.table.write_line(2, "x");
+    f.host.fail(row.call, f.host.calls(row.call) + 1, row.error);
+    EXPECT_EQ(error_of([&] { f.table.close_all_files(); }), row.expected);
+    EXPECT_FALSE(f.table.is_open(2));
+    EXPECT_TRUE(f.table.is_open(3));
+    f.table.close_all_files();
+    EXPECT_EQ(f.host.open_handles(), 0);
+  }
+}
+
+TEST(FileTable, AStreamGetsEachLineAtOnceAndNeverAByte26) {
+  Files f;
+  f.host.add_character_device("/dev/fifo");
+  f.table.open("\\DEV\\FIFO", 2, kBuffer, kOut);
+  f.table.write_line(2,
+                     "a\x1A"
+                     "b");
+  EXPECT_EQ(f.host.contents("/dev/fifo"), "ab\r\n");
+  EXPECT_EQ(f.host.calls(HostCall::truncate_file), 0);
+  f.host.cut_write_short(f.host.calls(HostCall::write_file) + 1, 0);
+  EXPECT_EQ(error_of([&] { f.table.write_line(2, "c"); }), ErrorNumber::device_io_error);
+  EXPECT_FALSE(f.table.is_open(2));
+}
+
+TEST(FileTable, AStreamSourceDeliversByte26AsData) {
+  Files f;
+  f.host.add_character_device("/dev/fifo",
+                              "a\x1A"
+                              "b\r\n");
+  f.table.open("\\DEV\\FIFO", 1, kBuffer, kIn);
+  ByteString item;
+  f.table.read_item(1, item);
+  EXPECT_EQ(item.view(),
+            "a\x1A"
+            "b");
+  EXPECT_EQ(f.table.end_of_file(1), -1);
+}
+
+}  // namespace
+}  // namespace velko
