@@ -1,0 +1,393 @@
+// The real binary on real files: each case builds a scratch directory, runs velko in it with
+// standard output to a file, and compares the exit status, every byte of standard output and
+// every entry of the directory afterwards (so a source that changed, or an output file that
+// should not exist, fails the case as surely as a wrong line).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "velko_process.h"
+
+namespace velko::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+Lines operator+(Lines a, const Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::string repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i)
+    out += text;
+  return out;
+}
+
+// The bytes from `first` to `last`, both included.
+std::string byte_run(int first, int last) {
+  std::string out;
+  for (int b = first; b <= last; ++b)
+    out += static_cast<char>(b);
+  return out;
+}
+
+// The banner up to the empty line before the first pass. A name that does not fit on the
+// 80-column line after "SCANNING " (72 bytes or more) starts on a line of its own.
+Lines banner(const std::string& scanning) {
+  Lines lines = {"", "Tarnwick", "A transfer-log splitter, written by the velko developers", ""};
+  if (scanning.size() >= 72) {
+    lines = lines + Lines{"SCANNING ", scanning};
+  } else {
+    lines.push_back("SCANNING " + scanning);
+  }
+  lines.push_back("");
+  return lines;
+}
+
+const Lines kErrorScreen = {
+    "An error occured.",
+    "",
+    "Format VELKO [Filename.X]",
+    "     (where X is some number)",
+    "     Output:",
+    "          Filename.XU (contains upper case)",
+    "          Filename.XD (contains lower case)",
+    "",
+    "If problems are encountered, please contact the velko maintainers",
+    "through the issue tracker of the velko project.",
+    "",
+};
+
+std::string success_screen(const std::string& scanning, const Lines& upper, const Lines& lower) {
+  return crlf(banner(scanning) + Lines{scanning + "U:"} + upper + Lines{"", scanning + "D:"} +
+              lower + Lines{"", "", "Conversion complete."});
+}
+
+std::string error_screen(const std::string& scanning) {
+  return crlf(banner(scanning) + kErrorScreen);
+}
+
+// A failure in the lower pass: the upper summary stands above the error screen.
+std::string lower_pass_error_screen(const std::string& scanning, const Lines& upper) {
+  return crlf(banner(scanning) + Lines{scanning + "U:"} + upper + Lines{""} + kErrorScreen);
+}
+
+// What a case puts into its directory before the run.
+struct Fixture {
+  enum class Kind { file, read_only_file, directory, symlink, hard_link };
+  Kind kind;
+  std::string name;
+  std::string data;  // the bytes of a file, or the target of a link
+};
+
+Fixture file(std::string name, std::string bytes) {
+  return {Fixture::Kind::file, std::move(name), std::move(bytes)};
+}
+Fixture read_only_file(std::string name, std::string bytes) {
+  return {Fixture::Kind::read_only_file, std::move(name), std::move(bytes)};
+}
+Fixture directory(std::string name) {
+  return {Fixture::Kind::directory, std::move(name), ""};
+}
+Fixture symlink(std::string name, std::string target) {
+  return {Fixture::Kind::symlink, std::move(name), std::move(target)};
+}
+Fixture hard_link(std::string name, std::string target) {
+  return {Fixture::Kind::hard_link, std::move(name), std::move(target)};
+}
+
+void make(const ScratchDirectory& dir, const Fixture& f) {
+  switch (f.kind) {
+    case Fixture::Kind::file:
+      dir.write(f.name, f.data);
+      break;
+    case Fixture::Kind::read_only_file:
+      dir.write(f.name, f.data);
+      fs::permissions(dir / f.name,
+                      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      break;
+    case Fixture::Kind::directory:
+      fs::create_directory(dir / f.name);
+      break;
+    case Fixture::Kind::symlink:
+      fs::create_symlink(f.data, dir / f.name);
+      break;
+    case Fixture::Kind::hard_link:
+      fs::create_hard_link(dir / f.data, dir / f.name);
+      break;
+  }
+}
+
+// Compares the directory entry by entry, so that a failure names the file.
+void expect_entries(const ScratchDirectory& dir,
+                    const std::map<std::string, std::string>& expected) {
+  std::map<std::string, std::string> found = dir.entries();
+  std::set<std::string> names;
+  for (const auto& [name, _] : found)
+    names.insert(name);
+  for (const auto& [name, _] : expected)
+    names.insert(name);
+  auto entry = [](const std::map<std::string, std::string>& m, const std::string& name) {
+    auto it = m.find(name);
+    return it == m.end() ? std::string("absent") : it->second;
+  };
+  for (const std::string& name : names) {
+    EXPECT_EQ(entry(found, name), entry(expected, name)) << "directory entry " << name;
+  }
+}
+
+// A transfer log as drivers write it: upper- and lower-case code letters, a file name with a
+// comma, a quoted name with a comma, an empty line, a line that starts with a digit, one
+// with leading and trailing blanks, and a byte 26 after the last line.
+const std::string kDszLog =
+    "Z  46532 38400 bps 3324 cps   0 errors    66 1024 DSZ.COM 1177\r\n"
+    "R  20123 115200 bps 20123 cps   0 errors     0 1024 V:\\UPLOAD\\ZLABP_13.ZIP 1177\r\n"
+    "v      1     0 bps    0 cps   0 errors     0  128 s/n 666\r\n"
+    "h   1000  9600 bps  960 cps   0 errors     0  128 C:\\BBS\\READ,ME.TXT 1177\r\n"
+    "e      0  2400 bps    0 cps   9 errors     3  128 NEWS,\"C:\\IN\\MY,FILE.TXT\" , 77\r\n"
+    "\r\n"
+    "1995-03-04 end of batch\r\n"
+    "  S   8192 14400 bps 1450 cps   0 errors     0 1024 /home/bbs/out/notes.txt 1177   \r\n"
+    "z  12000 14400 bps 1400 cps   2 errors     1 1024 c:\\dl\\arc.zip 1177\r\n"
+    "L   3072  2400 bps  230 cps   4 errors     2  128 C:\\UP\\PART.ARJ 1177\r\n"
+    "\x1A";
+
+const Lines kDszUpper = {
+    "Z  46532 38400 bps 3324 cps   0 errors    66 1024 DSZ.COM 1177",
+    "R  20123 115200 bps 20123 cps   0 errors     0 1024 V:\\UPLOAD\\ZLABP_13.ZIP 1177",
+    "ME.TXT 1177",
+    "C:\\IN\\MY,FILE.TXT",
+    "77",
+    "",
+    "1995-03-04 end of batch",
+    "S   8192 14400 bps 1450 cps   0 errors     0 1024 /home/bbs/out/notes.txt 1177",
+    "L   3072  2400 bps  230 cps   4 errors     2  128 C:\\UP\\PART.ARJ 1177",
+};
+
+const Lines kDszLower = {
+    "v      1     0 bps    0 cps   0 errors     0  128 s/n 666",
+    "h   1000  9600 bps  960 cps   0 errors     0  128 C:\\BBS\\READ",
+    "e      0  2400 bps    0 cps   9 errors     3  128 NEWS",
+    "77",
+    "",
+    "1995-03-04 end of batch",
+    "z  12000 14400 bps 1400 cps   2 errors     1 1024 c:\\dl\\arc.zip 1177",
+};
+
+const std::string kShortLog = "A first\r\nb second\r\n";
+const Lines kShortUpper = {"A first"};
+const Lines kShortLower = {"b second"};
+
+// Bytes 0 to 255 in order: NUL is dropped, a line feed joins, CR ends the first item, and
+// byte 26 ends the file after the second.
+const Lines kFirstItemsOfEveryByte = {byte_run(1, 9) + byte_run(11, 12), byte_run(14, 25)};
+// The same with byte 26 moved to the end: the comma (44) ends the second item, and the third
+// runs from 45 to 255 (a quote and a blank in the middle of an item are ordinary bytes).
+const Lines kItemsOfEveryByte = {byte_run(1, 9) + byte_run(11, 12),
+                                 byte_run(14, 25) + byte_run(27, 43), byte_run(45, 255)};
+
+const std::string kNulAndCtrlZ =
+    std::string("AB\0CD\r\nef\0\r\n\0Zz\r\n\"Q\0R\",s\r\n", 26) + "xy\x1Azz\r\nQQ\r\n";
+
+struct Case {
+  const char* name;
+  std::vector<Fixture> fixtures;
+  Lines arguments;
+  int status;
+  std::string output;
+  // The files that the run must leave with these bytes; every other entry of the directory
+  // must be as it was before the run.
+  std::map<std::string, std::string> written;
+  bool needs_permission_bits = false;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::string kLongName = repeat("DIR/", 74) + "LOG1";  // 300 bytes, 129 reached
+const std::string kLongComponent(300, 'L');  // reduced to LLLLLLLL.LLL, and so is its U
+
+const Case kCases[] = {
+    // Successful runs.
+    {"RealisticLog",
+     {file("DSZLOG.1", kDszLog)},
+     {"DSZLOG.1"},
+     0,
+     success_screen("DSZLOG.1", kDszUpper, kDszLower),
+     {{"DSZLOG.1U", crlf(kDszUpper)}, {"DSZLOG.1D", crlf(kDszLower)}}},
+    {"LowerCaseNameFindsTheFileAndWritesBesideIt",
+     {file("log.1", kShortLog)},
+     {"log.1"},
+     0,
+     success_screen("LOG.1", kShortUpper, kShortLower),
+     {{"LOG.1U", crlf(kShortUpper)}, {"LOG.1D", crlf(kShortLower)}}},
+    {"LongerOutputFilesEndWithExactlyTheLinesWritten",
+     {file("LOG.1", kShortLog), file("LOG.1U", std::string(5000, 'x')),
+      file("LOG.1D", std::string(5000, 'y'))},
+     {"LOG.1"},
+     0,
+     success_screen("LOG.1", kShortUpper, kShortLower),
+     {{"LOG.1U", crlf(kShortUpper)}, {"LOG.1D", crlf(kShortLower)}}},
+
+    // Names that cannot be used.
+    {"NoArgument", {file("LOG.1", kShortLog)}, {}, 52, error_screen(""), {}},
+    {"MissingFile", {file("LOG.1", kShortLog)}, {"NOTHERE.1"}, 53, error_screen("NOTHERE.1"), {}},
+    {"MissingDirectory",
+     {file("LOG.1", kShortLog)},
+     {"nodir/log.1"},
+     76,
+     error_screen("NODIR/LOG.1"),
+     {}},
+    {"SourceIsADirectory", {directory("LOG.1")}, {"LOG.1"}, 75, error_screen("LOG.1"), {}},
+    {"UpperFileIsReadOnly",
+     {file("LOG.1", kShortLog), read_only_file("LOG.1U", "old\r\n")},
+     {"LOG.1"},
+     75,
+     error_screen("LOG.1"),
+     {},
+     true},
+    {"RefusedComma", {file("LOG,1", kShortLog)}, {"LOG,1"}, 64, error_screen("LOG,1"), {}},
+    {"RefusedQuote", {file("A\"B", kShortLog)}, {"A\"B"}, 64, error_screen("A\"B"), {}},
+    {"RefusedBar", {file("X|Y", kShortLog)}, {"X|Y"}, 64, error_screen("X|Y"), {}},
+    {"RefusedTabFirst",
+     {file("\tLOG.1", kShortLog), file("LOG.1", kShortLog)},
+     {"\tLOG.1"},
+     64,
+     error_screen("\tLOG.1"),
+     {}},
+    {"FullNameOver129Bytes",
+     {file("LOG1", kShortLog)},
+     {kLongName},
+     64,
+     error_screen(kLongName),
+     {}},
+
+    // Output names that would overwrite the source.
+    {"OutputNameReducesToTheSource",
+     {file("LOG.123", kShortLog)},
+     {"LOG.123"},
+     55,
+     error_screen("LOG.123"),
+     {}},
+    {"LongComponentAndItsOutputNameReduceToTheSame8Dot3Name",
+     {file("LLLLLLLL.LLL", kShortLog)},
+     {kLongComponent},
+     55,
+     error_screen(kLongComponent),
+     {}},
+    {"UpperFileIsASymlinkToTheSource",
+     {file("LOG.1", kShortLog), symlink("LOG.1U", "LOG.1")},
+     {"LOG.1"},
+     55,
+     error_screen("LOG.1"),
+     {}},
+    {"LowerFileIsAHardLinkToTheSource",
+     {file("LOG.1", kShortLog), hard_link("LOG.1D", "LOG.1")},
+     {"LOG.1"},
+     55,
+     lower_pass_error_screen("LOG.1", kShortUpper),
+     {{"LOG.1U", crlf(kShortUpper)}}},
+
+    // Bytes no log should hold.
+    {"EveryByteValueInOrder",
+     {file("LOG.1", byte_run(0, 255))},
+     {"LOG.1"},
+     0,
+     success_screen("LOG.1", kFirstItemsOfEveryByte, kFirstItemsOfEveryByte),
+     {{"LOG.1U", crlf(kFirstItemsOfEveryByte)}, {"LOG.1D", crlf(kFirstItemsOfEveryByte)}}},
+    {"EveryByteValueWithByte26Last",
+     {file("LOG.1", byte_run(0, 25) + byte_run(27, 255) + "\x1A")},
+     {"LOG.1"},
+     0,
+     success_screen("LOG.1", kItemsOfEveryByte, kItemsOfEveryByte),
+     {{"LOG.1U", crlf(kItemsOfEveryByte)}, {"LOG.1D", crlf(kItemsOfEveryByte)}}},
+    {"NulDroppedAndByte26EndsTheFile",
+     {file("LOG.1", kNulAndCtrlZ)},
+     {"LOG.1"},
+     0,
+     success_screen("LOG.1", {"ABCD", "Zz", "QR"}, {"ef", "s", "xy"}),
+     {{"LOG.1U", crlf({"ABCD", "Zz", "QR"})}, {"LOG.1D", crlf({"ef", "s", "xy"})}}},
+    {"LineOf100000BytesWithoutCommasIsTooLong",
+     {file("LOG.1", std::string(100000, 'A') + "\r\nB\r\n")},
+     {"LOG.1"},
+     5,
+     error_screen("LOG.1"),
+     {{"LOG.1U", ""}}},
+};
+
+class Split : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Split, StatusOutputAndFiles) {
+  const Case& c = GetParam();
+  if (c.needs_permission_bits && ::geteuid() == 0) {
+    GTEST_SKIP() << "running as root, where permission bits do not stop a write";
+  }
+  ScratchDirectory dir;
+  for (const Fixture& f : c.fixtures)
+    make(dir, f);
+  std::map<std::string, std::string> expected = dir.entries();
+  for (const auto& [name, bytes] : c.written)
+    expected[name] = "file " + bytes;
+
+  Finished run = run_velko(dir.path(), c.arguments);
+
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.output, c.output);
+  expect_entries(dir, expected);
+  EXPECT_EQ(run.errors, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Split, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(StandardOutput, TheNullDeviceTakesTheScreenAndTheFilesAreStillWritten) {
+  ScratchDirectory dir;
+  dir.write("DSZLOG.1", kDszLog);
+  Finished run = run_velko(dir.path(), {"DSZLOG.1"}, StandardOutput::null_device);
+  EXPECT_EQ(run.status, 0);
+  expect_entries(dir, {{"DSZLOG.1", "file " + kDszLog},
+                       {"DSZLOG.1U", "file " + crlf(kDszUpper)},
+                       {"DSZLOG.1D", "file " + crlf(kDszLower)}});
+  EXPECT_EQ(run.errors, "");
+}
+
+// The upper summary outgrows the string space a little under 20,000 bytes. Where exactly
+// depends on the length of the scratch directory's name, which each open file's record
+// charges, so only the shape is fixed here: the failing item was written, nothing after it,
+// and the lower pass never started.
+TEST(StringSpace, AnUpperSummaryTooLargeEndsTheRunWithError14) {
+  Lines lines;
+  for (int i = 0; i < 300; ++i)
+    lines.push_back("A" + std::string(98, 'x'));
+  std::string source = crlf(lines);
+  ScratchDirectory dir;
+  dir.write("LOG.1", source);
+
+  Finished run = run_velko(dir.path(), {"LOG.1"});
+
+  EXPECT_EQ(run.status, 14);
+  EXPECT_EQ(run.output, error_screen("LOG.1"));
+  EXPECT_EQ(dir.read("LOG.1"), source);
+  EXPECT_FALSE(dir.read("LOG.1D").has_value());
+  std::string upper = dir.read("LOG.1U").value_or("absent");
+  std::size_t written = upper.size() / 101;
+  EXPECT_EQ(upper, source.substr(0, written * 101));
+  EXPECT_GE(written, 190u);
+  EXPECT_LE(written, 200u);
+  EXPECT_EQ(run.errors, "");
+}
+
+}  // namespace
+}  // namespace velko::e2e

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velko::e2e {
+
+// How one run of the real binary ended.
+struct Finished {
+  int status = -1;     // the exit status, or minus the number of the signal that killed it
+  std::string output;  // the bytes of standard output (empty when it went to /dev/null)
+  std::string errors;  // the bytes of standard error, for diagnosis
+};
+
+enum class StandardOutput { captured, null_device };
+
+// Runs velko with `arguments` in `directory`, standard input from /dev/null and standard
+// output to a file (or to /dev/null), so that velko sees redirected output. The environment
+// is the test's own, less any NO87= entry, which would make velko print its value.
+Finished run_velko(const std::string& directory, const std::vector<std::string>& arguments,
+                   StandardOutput output = StandardOutput::captured);
+
+// A fresh directory under /tmp, removed with everything in it when the object goes. Its path
+// is short on purpose: the run-time charges each open file's full name to the string space.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  ~ScratchDirectory();
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  void write(const std::string& name, const std::string& bytes) const;
+  // The bytes of a regular file, or nothing when there is no such file.
+  std::optional<std::string> read(const std::string& name) const;
+
+  // Every entry of the directory (not below it), by name: "file " and the bytes of a regular
+  // file, "directory", or "symlink " and its target. A hard link shows as a file.
+  std::map<std::string, std::string> entries() const;
+
+ private:
+  std::string path_;
+};
+
+// Joins lines, each ended by CR LF.
+std::string crlf(const std::vector<std::string>& lines);
+
+}  // namespace velko::e2e
