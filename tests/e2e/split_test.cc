@@ -352,14 +352,35 @@ INSTANTIATE_TEST_SUITE_P(Runs, Split, ::testing::ValuesIn(kCases),
                            return std::string(info.param.name);
                          });
 
-TEST(StandardOutput, TheNullDeviceTakesTheScreenAndTheFilesAreStillWritten) {
+// Printing never fails: a device that discards the screen, or one that refuses every byte,
+// leaves the run and its files as they would be.
+TEST(StandardOutput, ADeviceThatDiscardsOrRefusesTheScreenChangesNothingElse) {
+  for (StandardOutput device : {StandardOutput::null_device, StandardOutput::full_device}) {
+    SCOPED_TRACE(device == StandardOutput::null_device ? "/dev/null" : "/dev/full");
+    ScratchDirectory dir;
+    dir.write("DSZLOG.1", kDszLog);
+    Finished run = run_velko(dir.path(), {"DSZLOG.1"}, device);
+    EXPECT_EQ(run.status, 0);
+    expect_entries(dir, {{"DSZLOG.1", "file " + kDszLog},
+                         {"DSZLOG.1U", "file " + crlf(kDszUpper)},
+                         {"DSZLOG.1D", "file " + crlf(kDszLower)}});
+    EXPECT_EQ(run.errors, "");
+  }
+}
+
+// A file size limit of 1024 bytes stands in for a full disk: the upper file takes two
+// 512-byte write-outs, the third is refused, and the bytes already written stay.
+TEST(DiskFull, TheUpperFileKeepsWhatTheHostAcceptedAndTheRunEndsWithError61) {
+  Lines lines(100, "A" + std::string(98, 'x'));
+  std::string source = crlf(lines);
   ScratchDirectory dir;
-  dir.write("DSZLOG.1", kDszLog);
-  Finished run = run_velko(dir.path(), {"DSZLOG.1"}, StandardOutput::null_device);
-  EXPECT_EQ(run.status, 0);
-  expect_entries(dir, {{"DSZLOG.1", "file " + kDszLog},
-                       {"DSZLOG.1U", "file " + crlf(kDszUpper)},
-                       {"DSZLOG.1D", "file " + crlf(kDszLower)}});
+  dir.write("LOG.1", source);
+
+  Finished run = run_velko(dir.path(), {"LOG.1"}, StandardOutput::captured, 1024);
+
+  EXPECT_EQ(run.status, 61);
+  EXPECT_EQ(run.output, error_screen("LOG.1"));
+  expect_entries(dir, {{"LOG.1", "file " + source}, {"LOG.1U", "file " + source.substr(0, 1024)}});
   EXPECT_EQ(run.errors, "");
 }
 

@@ -1,7 +1,8 @@
 #include "velko_process.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,24 +67,14 @@ std::string read_whole(const fs::path& path) {
 }  // namespace
 
 Finished run_velko(const std::string& directory, const std::vector<std::string>& arguments,
-                   StandardOutput output) {
+                   StandardOutput output, long file_size_limit) {
   Capture out, err;
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  if (output == StandardOutput::captured) {
-    posix_spawn_file_actions_adddup2(&actions, out.fd(), STDOUT_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  }
-  posix_spawn_file_actions_adddup2(&actions, err.fd(), STDERR_FILENO);
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-
-  std::vector<char*> argv;
+  // Everything the child needs is made before the fork: between fork and exec it may only
+  // make system calls.
   std::string program = VELKO_BINARY;
-  argv.push_back(program.data());
   std::vector<std::string> copies = arguments;
+  std::vector<char*> argv{program.data()};
   for (std::string& argument : copies)
     argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -94,12 +85,28 @@ Finished run_velko(const std::string& directory, const std::vector<std::string>&
   }
   envp.push_back(nullptr);
 
-  pid_t pid;
-  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    errno = spawned;
-    fail("posix_spawn " + program);
+  const char* standard_output = output == StandardOutput::null_device   ? "/dev/null"
+                                : output == StandardOutput::full_device ? "/dev/full"
+                                                                        : nullptr;
+  rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+
+  pid_t pid = ::fork();
+  if (pid < 0) fail("fork");
+  if (pid == 0) {
+    int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int to = standard_output ? ::open(standard_output, O_WRONLY | O_CLOEXEC) : out.fd();
+    if (in < 0 || to < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(to, STDOUT_FILENO) < 0 ||
+        ::dup2(err.fd(), STDERR_FILENO) < 0 || ::chdir(directory.c_str()) != 0) {
+      ::_exit(127);
+    }
+    if (file_size_limit > 0) {
+      // Writes past the limit then fail with EFBIG, as writes to a full disk fail with
+      // ENOSPC, instead of killing the process with SIGXFSZ.
+      ::signal(SIGXFSZ, SIG_IGN);
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    }
+    ::execve(program.c_str(), argv.data(), envp.data());
+    ::_exit(127);
   }
 
   int wait_status;
@@ -108,7 +115,7 @@ Finished run_velko(const std::string& directory, const std::vector<std::string>&
   }
   Finished finished;
   finished.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status);
-  if (output == StandardOutput::captured) finished.output = out.bytes();
+  if (!standard_output) finished.output = out.bytes();
   finished.errors = err.bytes();
   return finished;
 }

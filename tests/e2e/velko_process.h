@@ -14,13 +14,14 @@ struct Finished {
   std::string errors;  // the bytes of standard error, for diagnosis
 };
 
-enum class StandardOutput { captured, null_device };
+enum class StandardOutput { captured, null_device, full_device };
 
 // Runs velko with `arguments` in `directory`, standard input from /dev/null and standard
-// output to a file (or to /dev/null), so that velko sees redirected output. The environment
-// is the test's own, less any NO87= entry, which would make velko print its value.
+// output to a file (or to /dev/null or /dev/full), so that velko sees redirected output.
+// The environment is the test's own, less any NO87= entry, which would make velko print its
+// value. A `file_size_limit` above 0 caps every file the run writes at that many bytes.
 Finished run_velko(const std::string& directory, const std::vector<std::string>& arguments,
-                   StandardOutput output = StandardOutput::captured);
+                   StandardOutput output = StandardOutput::captured, long file_size_limit = 0);
 
 // A fresh directory under /tmp, removed with everything in it when the object goes. Its path
 // is short on purpose: the run-time charges each open file's full name to the string space.
