@@ -9,8 +9,10 @@ namespace velko::e2e {
 
 // How one run of the real binary ended.
 struct Finished {
-  int status = -1;     // the exit status, or minus the number of the signal that killed it
-  std::string output;  // the bytes of standard output (empty when it went to /dev/null)
+  // The exit status, minus the number of the signal that killed it, or 127 when velko could
+  // not be started.
+  int status = -1;
+  std::string output;  // the bytes of standard output (empty when it went to a device)
   std::string errors;  // the bytes of standard error, for diagnosis
 };
 
