@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "host/ansi_codes.h"
+
 namespace velko {
 namespace {
 
@@ -247,6 +249,22 @@ HostResult<std::vector<std::string>> FakeHost::list_directory(const std::string&
 
 void FakeHost::write_standard_output(std::string_view bytes) {
   standard_output_ += bytes;
+}
+
+void FakeHost::set_terminal(TerminalSize size, std::string cursor_answer, bool utf8) {
+  stdout_is_terminal_ = true;
+  terminal_size_ = size;
+  cursor_answer_ = std::move(cursor_answer);
+  utf8_ = utf8;
+}
+
+std::unique_ptr<TerminalCodes> FakeHost::terminal_codes() {
+  return std::make_unique<AnsiCodes>();
+}
+
+std::string FakeHost::ask_terminal(std::string_view query, char, int) {
+  terminal_queries_ += query;
+  return cursor_answer_;
 }
 
 }  // namespace velko

@@ -76,6 +76,17 @@ class FakeHost final : public Host {
   bool standard_input_is_terminal() override { return stdin_is_terminal_; }
   void write_standard_output(std::string_view bytes) override;
 
+  TerminalSize terminal_size() override { return terminal_size_; }
+  std::unique_ptr<TerminalCodes> terminal_codes() override;
+  bool uses_utf8() override { return utf8_; }
+  std::string ask_terminal(std::string_view query, char terminator, int timeout_ms) override;
+  void set_terminal_restore(std::string_view bytes) override { terminal_restore_ = bytes; }
+
+  // The terminal.
+  void set_terminal(TerminalSize size, std::string cursor_answer, bool utf8 = true);
+  const std::string& terminal_restore() const { return terminal_restore_; }
+  const std::string& terminal_queries() const { return terminal_queries_; }
+
  private:
   struct Node {
     bool directory = false;
@@ -117,6 +128,11 @@ class FakeHost final : public Host {
   std::uint64_t next_inode_ = 1;
   bool stdin_is_terminal_ = false;
   bool stdout_is_terminal_ = false;
+  TerminalSize terminal_size_;
+  std::string cursor_answer_;
+  std::string terminal_queries_;
+  std::string terminal_restore_;
+  bool utf8_ = true;
 };
 
 }  // namespace velko

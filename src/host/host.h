@@ -2,9 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/terminal_codes.h"
 
 namespace velko {
 
@@ -34,6 +37,12 @@ struct HostFileInfo {
 struct HostWrite {
   std::size_t written = 0;
   int error = 0;
+};
+
+// The size of the terminal on standard output; 0 for what is not known.
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
 };
 
 // Everything the run-time asks of the operating system, and nothing more. The run-time
@@ -68,6 +77,19 @@ class Host {
   virtual bool standard_input_is_terminal() = 0;
   // Bytes for standard output; what became of them is not reported (printing never fails).
   virtual void write_standard_output(std::string_view bytes) = 0;
+
+  // The terminal on standard output.
+  virtual TerminalSize terminal_size() = 0;
+  // Its control sequences, from what TERM names; ANSI ones for a kind the host does not know.
+  virtual std::unique_ptr<TerminalCodes> terminal_codes() = 0;
+  // Whether the locale's character set is UTF-8.
+  virtual bool uses_utf8() = 0;
+  // Sends `query` to the terminal and returns its answer, up to and including `terminator`,
+  // waiting at most `timeout_ms`; whatever came when there is no full answer.
+  virtual std::string ask_terminal(std::string_view query, char terminator, int timeout_ms) = 0;
+  // The bytes that put the terminal back, should the process be ended by a signal before the
+  // console has given the terminal back itself; "" once it has.
+  virtual void set_terminal_restore(std::string_view bytes) = 0;
 };
 
 }  // namespace velko

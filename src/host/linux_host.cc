@@ -2,13 +2,23 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <clocale>
+#include <cstring>
 #include <memory>
+
+#include "host/ansi_codes.h"
+#include "host/terminfo_codes.h"
 
 extern char** environ;
 
@@ -136,6 +146,64 @@ bool LinuxHost::standard_input_is_terminal() {
 
 void LinuxHost::write_standard_output(std::string_view bytes) {
   write_file(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+TerminalSize LinuxHost::terminal_size() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {};
+  return {size.ws_col, size.ws_row};
+}
+
+std::unique_ptr<TerminalCodes> LinuxHost::terminal_codes() {
+  if (auto codes = terminfo_codes(STDOUT_FILENO)) return codes;
+  return std::make_unique<AnsiCodes>();
+}
+
+bool LinuxHost::uses_utf8() {
+  // Reads the locale the user chose without leaving it set: the run-time's own byte rules
+  // never depend on the C library's locale.
+  std::string previous = std::setlocale(LC_CTYPE, nullptr);
+  std::setlocale(LC_CTYPE, "");
+  bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  std::setlocale(LC_CTYPE, previous.c_str());
+  return utf8;
+}
+
+std::string LinuxHost::ask_terminal(std::string_view query, char terminator, int timeout_ms) {
+  int fd = retry([] { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); });
+  if (fd < 0) return {};
+  std::string answer;
+  termios saved{};
+  if (::tcgetattr(fd, &saved) == 0) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~(ICANON | ECHO);
+    quiet.c_cc[VMIN] = 0;
+    quiet.c_cc[VTIME] = 0;
+    ::tcsetattr(fd, TCSANOW, &quiet);
+    write_file(fd, query.data(), query.size());
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+      timespec now{};
+      ::clock_gettime(CLOCK_MONOTONIC, &now);
+      long waited = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+      pollfd ready{fd, POLLIN, 0};
+      if (waited >= timeout_ms || ::poll(&ready, 1, static_cast<int>(timeout_ms - waited)) <= 0) {
+        break;
+      }
+      char c;
+      if (::read(fd, &c, 1) != 1) break;
+      answer += c;
+      if (c == terminator) break;
+    }
+    ::tcsetattr(fd, TCSANOW, &saved);
+  }
+  ::close(fd);
+  return answer;
+}
+
+void LinuxHost::set_terminal_restore(std::string_view bytes) {
+  terminal_restore_ = bytes;
 }
 
 }  // namespace velko

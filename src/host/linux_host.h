@@ -27,8 +27,15 @@ class LinuxHost final : public Host {
   bool standard_input_is_terminal() override;
   void write_standard_output(std::string_view bytes) override;
 
+  TerminalSize terminal_size() override;
+  std::unique_ptr<TerminalCodes> terminal_codes() override;
+  bool uses_utf8() override;
+  std::string ask_terminal(std::string_view query, char terminator, int timeout_ms) override;
+  void set_terminal_restore(std::string_view bytes) override;
+
  private:
   std::vector<std::string> arguments_;
+  std::string terminal_restore_;
 };
 
 }  // namespace velko

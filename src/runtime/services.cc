@@ -13,7 +13,7 @@ namespace velko {
 namespace {
 
 Runtime& called(Runtime& rt, const Here& at) {
-  rt.errors.call_in_progress = location_of(at);
+  rt.errors.call_in_progress = at;
   return rt;
 }
 

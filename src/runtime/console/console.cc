@@ -1,29 +1,72 @@
 #include "runtime/console/console.h"
 
+#include "runtime/console/terminal_display.h"
 #include "runtime/errors/raise_error.h"
 
 namespace velko {
 
-Console::Console(Host& host) : redirected_(host) {
+namespace {
+constexpr int kRedirectedWidth = 80;
 }
 
-// The fit rule: a string that would not fit in the rest of the row starts on the next one;
-// the empty string never moves, save at a column past the width.
-void Console::fit(std::size_t length) {
-  auto c0 = static_cast<std::uint8_t>(redirected_.column() - 1);
-  int room = kWidth - c0;
-  if (c0 != 0 && (room < 0 || static_cast<std::size_t>(room) < length)) redirected_.end_line();
+Console::Console(Host& host) : host_(host), redirected_(host) {
+}
+
+Console::~Console() = default;
+
+void Console::start_up() {
+  if (auto display = open_terminal_display(host_)) start_up(std::move(display));
+}
+
+void Console::start_up(std::unique_ptr<Display> display) {
+  display_ = std::move(display);
+  DisplayGeometry start = display_->geometry();
+  // A cursor on the last row starts on the row above it, and the window scrolls one row
+  // when the display is first used, so that printing never reaches the last row.
+  if (start.cursor_row == start.rows) {
+    start.cursor_row = start.rows - 1;
+    scroll_held_back_ = true;
+  }
+  screen_.emplace(*display_, start);
+}
+
+void Console::use_display() {
+  if (display_used_) return;
+  display_used_ = true;
+  if (!screen_) return;  // redirected mode has no display to take over
+  display_->take_over();
+  if (scroll_held_back_) screen_->scroll_window(fill_attribute_);
+}
+
+void Console::use_for_printing() {
+  use_display();
+  if (!cursor_hidden_) {
+    display_->hide_cursor();
+    cursor_hidden_ = true;
+  }
 }
 
 void Console::print_text(std::string_view s) {
-  fit(s.size());
-  for (char c : s)
-    redirected_.put(static_cast<unsigned char>(c));
+  if (!screen_) {
+    // The fit rule on the 8-bit output column: 0 reads as 255.
+    auto c0 = static_cast<std::uint8_t>(redirected_.column() - 1);
+    int room = kRedirectedWidth - c0;
+    if (c0 != 0 && (room < 0 || static_cast<std::size_t>(room) < s.size())) redirected_.end_line();
+    for (char c : s)
+      redirected_.put(static_cast<unsigned char>(c));
+    return;
+  }
+  if (s.empty()) return;
+  use_for_printing();
+  if (screen_->must_start_new_row(s.size())) screen_->line_advance(fill_attribute_);
+  screen_->show(s, cell_attribute_, fill_attribute_);
 }
 
 void Console::print_line(std::string_view s) {
   print_text(s);
-  redirected_.end_line();
+  if (!screen_) return redirected_.end_line();
+  use_for_printing();
+  screen_->line_advance(fill_attribute_);
 }
 
 void Console::set_colour(std::optional<int> foreground, std::optional<int> background,
@@ -35,15 +78,35 @@ void Console::set_colour(std::optional<int> foreground, std::optional<int> backg
   if (out_of(foreground, 31) || out_of(background, 15) || out_of(border, 15)) {
     raise_error(ErrorNumber::illegal_function_call);
   }
+  use_display();
   foreground_ = foreground.value_or(foreground_);
   background_ = background.value_or(background_);
-  border_ = border.value_or(border_);
+  // A terminal shows the standard colours as a VGA display does, and a VGA display keeps
+  // its border at 0; only without a display is the border stored.
+  if (!screen_) border_ = border.value_or(border_);
   int attribute = (foreground_ >= 16 ? 0x80 : 0) + 16 * (background_ % 8) + foreground_ % 16;
-  cell_attribute_ = fill_attribute_ = static_cast<std::uint8_t>(attribute);
+  cell_attribute_ = fill_attribute_ = static_cast<Attribute>(attribute);
+}
+
+void Console::restore() {
+  redirected_.flush();
+  if (!display_used_ || !screen_) return;
+  display_->give_back(screen_->cursor_row(), screen_->drawn_column());
+}
+
+void Console::prepare_direct_output() {
+  redirected_.flush();
+  if (!display_used_ || !screen_) return;
+  display_->prepare_direct_output(screen_->cursor_row(), screen_->drawn_column());
+}
+
+void Console::follow_direct_line_end() {
+  if (screen_) screen_->follow_direct_line_end();
 }
 
 void Console::flush() {
   redirected_.flush();
+  if (display_) display_->flush();
 }
 
 }  // namespace velko

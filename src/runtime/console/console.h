@@ -1,21 +1,34 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
+#include "runtime/console/cell.h"
+#include "runtime/console/display.h"
 #include "runtime/console/redirected_output.h"
+#include "runtime/console/screen_writer.h"
 
 namespace velko {
 
 class Host;
 
-// The text console: print text, print line and set colour, on a screen W columns wide.
+// The text console: print text, print line and set colour. In screen mode it keeps a grid
+// of cells and draws it on a display; in redirected mode (standard output is not a
+// terminal that can place its cursor) it writes the printed bytes to standard output.
 class Console {
  public:
-  static constexpr int kWidth = 80;
-
   explicit Console(Host& host);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Screen mode on the terminal on standard output when there is one that can place its
+  // cursor, redirected mode otherwise. Writes nothing.
+  void start_up();
+  // Screen mode on `display`.
+  void start_up(std::unique_ptr<Display> display);
 
   // Shows `s`; the next print goes on after its last byte. A string that does not fit in
   // the rest of the row starts on the next one.
@@ -26,24 +39,43 @@ class Console {
   // Raises 5 when none is given or one is out of range, and then changes nothing.
   void set_colour(std::optional<int> foreground, std::optional<int> background = std::nullopt,
                   std::optional<int> border = std::nullopt);
-  // Hands everything printed so far to the host.
+  // Gives the display back with the cursor shown where printing left it; does nothing when
+  // the display was never used.
+  void restore();
+
+  // Before bytes that reach standard output without the console (the fatal report):
+  // everything printed is written out and the screen's cursor is where the console's is.
+  void prepare_direct_output();
+  // After each line end of such bytes: the cursor as a line advance leaves it, without a scroll.
+  void follow_direct_line_end();
+  // Writes out everything printed so far.
   void flush();
 
+  bool screen_mode() const { return screen_.has_value(); }
+  const ScreenWriter* screen() const { return screen_ ? &*screen_ : nullptr; }
+  bool display_used() const { return display_used_; }
   int foreground() const { return foreground_; }
   int background() const { return background_; }
   int border() const { return border_; }
-  std::uint8_t cell_attribute() const { return cell_attribute_; }
-  std::uint8_t fill_attribute() const { return fill_attribute_; }
+  Attribute cell_attribute() const { return cell_attribute_; }
+  Attribute fill_attribute() const { return fill_attribute_; }
 
  private:
-  void fit(std::size_t length);
+  void use_display();
+  void use_for_printing();
 
+  Host& host_;
+  std::unique_ptr<Display> display_;
+  std::optional<ScreenWriter> screen_;
   RedirectedOutput redirected_;
   int foreground_ = 7;
   int background_ = 0;
   int border_ = 0;
-  std::uint8_t cell_attribute_ = 7;
-  std::uint8_t fill_attribute_ = 7;
+  Attribute cell_attribute_ = kStartAttribute;
+  Attribute fill_attribute_ = kStartAttribute;
+  bool display_used_ = false;
+  bool scroll_held_back_ = false;
+  bool cursor_hidden_ = false;
 };
 
 }  // namespace velko

@@ -31,15 +31,25 @@ std::string location_text(const ErrorLocation& at) {
   return text + hex4(at.segment) + ":" + hex4(at.offset);
 }
 
+// Bytes straight to standard output, bypassing the console; after each line end the
+// console's cursor follows as a line advance would move it, without scrolling.
+void write_direct(Runtime& rt, std::string_view text) {
+  rt.host.write_standard_output(text);
+  for (std::size_t at = text.find("\r\n"); at != std::string_view::npos;
+       at = text.find("\r\n", at + 2)) {
+    rt.console.follow_direct_line_end();
+  }
+}
+
 }  // namespace
 
 void fatal_report(Runtime& rt) {
-  rt.console.flush();
+  rt.console.prepare_direct_output();
   std::string report = "\r\n";
   report += message_text(rt.errors.current);
   if (rt.errors.current < kFirstWithoutLocation) report += location_text(rt.errors.location);
   report += "\r\n";
-  rt.host.write_standard_output(report);
+  write_direct(rt, report);
 }
 
 int exit_status(const Runtime& rt) {
@@ -47,8 +57,8 @@ int exit_status(const Runtime& rt) {
   return first < 0x100 ? first : 1;
 }
 
-void end_program(Runtime& rt, std::source_location at) {
-  rt.errors.call_in_progress = location_of(at);
+void end_program(Runtime& rt, CallSite at) {
+  rt.errors.call_in_progress = at;
   rt.errors.current = 0;
   ending_sequence(rt);
 }
@@ -62,7 +72,7 @@ void ending_sequence(Runtime& rt) {
     // are still open. Each file leaves the table before its error is raised, so this ends.
     take_error(rt, error.number);
   }
-  rt.console.flush();
+  rt.console.restore();
   throw ProgramExit{exit_status(rt)};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <source_location>
+#include "runtime/errors/call_site.h"
 
 namespace velko {
 
@@ -12,8 +12,7 @@ struct ProgramExit {
 };
 
 // Ends the run as a program's last step does: no error is current any more.
-[[noreturn]] void end_program(Runtime& rt,
-                              std::source_location at = std::source_location::current());
+[[noreturn]] void end_program(Runtime& rt, CallSite at = CallSite::here());
 
 // Closes every file, restores the console and ends the process with the run's exit status.
 // An error while the files are closed gives a fatal report, and the ending goes on.

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
+
+#include "runtime/errors/call_site.h"
 
 namespace velko {
 
@@ -15,6 +16,6 @@ struct ErrorLocation {
 // The location of a call site of the program's code: each source file of the program is a
 // code segment of its own, and the offset grows with the line and the column of the call,
 // so every call site has its own address, and the same address in every build.
-ErrorLocation location_of(const std::source_location& call);
+ErrorLocation location_of(const CallSite& call);
 
 }  // namespace velko

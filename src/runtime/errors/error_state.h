@@ -17,7 +17,7 @@ struct ErrorState {
   ProgramStep trap_target = nullptr;  // null: the trap is not armed
   bool in_handler = false;            // set while the trap's target runs and while the run ends
   ErrorLocation location;             // where the last raised error struck
-  ErrorLocation call_in_progress;     // the program's call into the services under way
+  CallSite call_in_progress;          // the program's call into the services under way
   std::uint16_t first_error = 0;      // the first error of the run, for the exit status
 };
 

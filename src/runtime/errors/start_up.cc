@@ -9,6 +9,7 @@ namespace velko {
 
 int run_program(Host& host, ProgramStep first_step) {
   Runtime rt(host);
+  rt.console.start_up();
   ProgramStep step = first_step;
   try {
     for (;;) {

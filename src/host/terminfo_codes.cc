@@ -1,0 +1,72 @@
+#include "host/terminfo_codes.h"
+
+#include "host/terminfo.h"
+
+namespace velko {
+namespace {
+
+class TerminfoCodes final : public TerminalCodes {
+ public:
+  TerminfoCodes()
+      : cup_(terminfo::text("cup")),
+        csr_(terminfo::text("csr")),
+        setaf_(terminfo::text("setaf")),
+        setab_(terminfo::text("setab")),
+        sgr0_(terminfo::text("sgr0")),
+        blink_(terminfo::text("blink")),
+        bold_(terminfo::text("bold")),
+        civis_(terminfo::text("civis")),
+        cnorm_(terminfo::text("cnorm")),
+        rmam_(terminfo::text("rmam")),
+        smam_(terminfo::text("smam")),
+        el_(terminfo::text("el")),
+        ind_(terminfo::text("ind")),
+        bel_(terminfo::text("bel")),
+        colours_(terminfo::number("colors")),
+        bce_(terminfo::flag("bce")) {
+    // Many entries for terminals that follow the ANSI standard leave out the line-wrap
+    // switches although the terminal obeys them; without them the last column could wrap.
+    if (rmam_.empty() && cup_.rfind("\033[", 0) == 0) {
+      rmam_ = "\033[?7l";
+      smam_ = "\033[?7h";
+    }
+    if (ind_.empty()) ind_ = "\n";
+  }
+
+  bool can_place_cursor() const override { return !cup_.empty(); }
+  bool erases_with_background() const override { return bce_; }
+  int colours() const override { return colours_ > 0 ? colours_ : 0; }
+  std::string cursor_to(int row, int column) const override {
+    return terminfo::with(cup_, row - 1, column - 1);
+  }
+  std::string scroll_region(int top, int bottom) const override {
+    return terminfo::with(csr_, top - 1, bottom - 1);
+  }
+  std::string foreground(int colour) const override { return terminfo::with(setaf_, colour, 0); }
+  std::string background(int colour) const override { return terminfo::with(setab_, colour, 0); }
+  std::string reset_attributes() const override { return sgr0_; }
+  std::string blink() const override { return blink_; }
+  std::string bold() const override { return bold_; }
+  std::string hide_cursor() const override { return civis_; }
+  std::string show_cursor() const override { return cnorm_; }
+  std::string autowrap_off() const override { return rmam_; }
+  std::string autowrap_on() const override { return smam_; }
+  std::string erase_to_end_of_line() const override { return el_; }
+  std::string scroll_forward() const override { return ind_; }
+  std::string bell() const override { return bel_; }
+
+ private:
+  std::string cup_, csr_, setaf_, setab_, sgr0_, blink_, bold_, civis_, cnorm_, rmam_, smam_, el_,
+      ind_, bel_;
+  int colours_;
+  bool bce_;
+};
+
+}  // namespace
+
+std::unique_ptr<TerminalCodes> terminfo_codes(int fd) {
+  if (!terminfo::load(fd)) return nullptr;
+  return std::make_unique<TerminfoCodes>();
+}
+
+}  // namespace velko

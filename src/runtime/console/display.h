@@ -1,0 +1,45 @@
+#pragma once
+
+#include <span>
+
+#include "runtime/console/cell.h"
+
+namespace velko {
+
+// What a display shows when the console starts: its size and where its cursor stands.
+struct DisplayGeometry {
+  int width = 80;         // W: 40 or 80
+  int rows = 25;          // R
+  int cursor_row = 25;    // from 1
+  int cursor_column = 1;  // from 1
+};
+
+// The services that carry the console's cells to a real screen. The console keeps the
+// model; a display only draws what it is told. Rows and columns count from 1.
+class Display {
+ public:
+  virtual ~Display() = default;
+
+  virtual DisplayGeometry geometry() = 0;
+  // The console's first use of the display: from now on the display is the console's.
+  virtual void take_over() = 0;
+  // Draws `cells` along `row`, from `column` on.
+  virtual void write_cells(int row, int column, std::span<const Cell> cells) = 0;
+  // Moves rows top+1..bottom up one row; `bottom` becomes blanks with attribute `fill`.
+  virtual void scroll_up(int top, int bottom, Attribute fill) = 0;
+  // Makes every cell of rows top..bottom a blank with attribute `fill`.
+  virtual void blank(int top, int bottom, Attribute fill) = 0;
+  virtual void hide_cursor() = 0;
+  virtual void place_cursor(int row, int column) = 0;
+  // Readies the screen for bytes that reach it without the console, as a plain stream at
+  // (row, column): everything drawn is written first.
+  virtual void prepare_direct_output(int row, int column) = 0;
+  virtual void bell() = 0;
+  // Hands whatever is drawn but not yet written to the screen.
+  virtual void flush() = 0;
+  // Gives the screen back: the cursor shown at (row, column), and the display's own
+  // settings (attributes, scrolling, line wrap) as they were before take_over.
+  virtual void give_back(int row, int column) = 0;
+};
+
+}  // namespace velko

@@ -1,0 +1,126 @@
+#include "runtime/console/screen_writer.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace velko {
+
+namespace {
+constexpr int kTabStop = 8;
+}
+
+ScreenWriter::ScreenWriter(Display& display, const DisplayGeometry& geometry)
+    : display_(display),
+      grid_(geometry.width, geometry.rows),
+      row_(geometry.cursor_row),
+      column_(geometry.cursor_column) {
+}
+
+bool ScreenWriter::must_start_new_row(std::size_t length) const {
+  int c0 = column_ - 1;
+  int room = width() - c0;
+  return c0 != 0 && (room < 0 || static_cast<std::size_t>(room) < length);
+}
+
+void ScreenWriter::show(std::string_view text, Attribute cell, Attribute fill) {
+  // A run of plain bytes that ends within the row goes to the display as one run of cells,
+  // with the cells and cursor that showing it byte by byte would give.
+  bool plain = std::none_of(text.begin(), text.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 32; });
+  if (plain && column_ - 1 + static_cast<int>(text.size()) <= width()) {
+    if (text.empty()) return;
+    std::vector<Cell> run;
+    run.reserve(text.size());
+    for (char c : text)
+      run.push_back({static_cast<std::uint8_t>(c), cell});
+    std::copy(run.begin(), run.end(), &grid_.at(row_, column_));
+    display_.write_cells(row_, column_, run);
+    column_ += static_cast<int>(text.size());
+    return;
+  }
+  for (char c : text)
+    show_byte(static_cast<unsigned char>(c), cell, fill);
+}
+
+void ScreenWriter::show_byte(unsigned char byte, Attribute cell, Attribute fill) {
+  switch (byte) {
+    case 7:
+      display_.bell();
+      return;
+    case 9:
+      do
+        show_character(' ', cell, fill);
+      while ((column_ - 1) % kTabStop != 0);
+      return;
+    case 10:
+    case 13:
+      line_advance(fill);
+      return;
+    case 11:
+      row_ = column_ = 1;
+      return;
+    case 12:
+      grid_.blank(1, rows(), fill);
+      display_.blank(1, rows(), fill);
+      row_ = column_ = 1;
+      return;
+    case 28:  // right
+      if (column_ + 1 <= width()) {
+        ++column_;
+      } else if (in_window(row_) && row_ != bottom()) {
+        ++row_;
+        column_ = 1;
+      }
+      return;
+    case 29:  // left
+      if (column_ > 1) {
+        --column_;
+      } else if (in_window(row_) && row_ != 1) {
+        --row_;
+        column_ = width();
+      }
+      return;
+    case 30:  // up
+      if (in_window(row_) && row_ != 1) --row_;
+      return;
+    case 31:  // down
+      if (in_window(row_) && row_ != bottom()) ++row_;
+      return;
+    default:
+      show_character(byte, cell, fill);
+  }
+}
+
+void ScreenWriter::show_character(unsigned char code, Attribute cell, Attribute fill) {
+  if (column_ > width()) line_advance(fill);
+  Cell shown{code, cell};
+  grid_.at(row_, column_) = shown;
+  display_.write_cells(row_, column_, {&shown, 1});
+  ++column_;
+}
+
+void ScreenWriter::line_advance(Attribute fill) {
+  column_ = 1;
+  if (row_ == rows()) row_ = bottom();
+  if (row_ == bottom()) {
+    scroll_window(fill);
+  } else {
+    ++row_;
+  }
+}
+
+void ScreenWriter::scroll_window(Attribute fill) {
+  grid_.scroll_up(1, bottom(), fill);
+  display_.scroll_up(1, bottom(), fill);
+}
+
+void ScreenWriter::follow_direct_line_end() {
+  column_ = 1;
+  if (row_ == rows()) {
+    row_ = bottom();
+  } else if (row_ != bottom()) {
+    ++row_;
+  }
+}
+
+}  // namespace velko

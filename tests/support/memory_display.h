@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/console/cell_grid.h"
+#include "runtime/console/display.h"
+
+namespace velko::testing {
+
+// A display that keeps what it is told to draw in a grid of its own, with the cursor and
+// a count of what else happened, for tests of the console on the cell grid.
+class MemoryDisplay final : public Display {
+ public:
+  explicit MemoryDisplay(DisplayGeometry geometry);
+
+  DisplayGeometry geometry() override { return geometry_; }
+  void take_over() override { ++take_overs; }
+  void write_cells(int row, int column, std::span<const Cell> cells) override;
+  void scroll_up(int top, int bottom, Attribute fill) override;
+  void blank(int top, int bottom, Attribute fill) override { cells.blank(top, bottom, fill); }
+  void hide_cursor() override { cursor_visible = false; }
+  void place_cursor(int row, int column) override;
+  void prepare_direct_output(int row, int column) override { place_cursor(row, column); }
+  void bell() override { ++bells; }
+  void flush() override {}
+  void give_back(int row, int column) override;
+
+  CellGrid cells;
+  int cursor_row = 0;
+  int cursor_column = 0;
+  bool cursor_visible = true;
+  int take_overs = 0;
+  int give_backs = 0;
+  int bells = 0;
+  int scrolls = 0;
+  int cell_writes = 0;
+
+ private:
+  DisplayGeometry geometry_;
+};
+
+// The text of one row of a grid, with trailing blanks left out.
+std::string row_text(const CellGrid& grid, int row);
+
+}  // namespace velko::testing
