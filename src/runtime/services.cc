@@ -62,7 +62,7 @@ void close_all_files(Runtime& rt, Here at) {
 
 ByteString new_string(Runtime& rt, std::string_view bytes, Here at) {
   if (bytes.size() > StringSpace::kMaxLength) raise_error(ErrorNumber::illegal_function_call);
-  return ByteString::adopt(called(rt, at).strings, std::string(bytes));
+  return ByteString::copy_of(called(rt, at).strings, bytes);
 }
 
 ByteString upper_case(Runtime& rt, Operand s, Here at) {

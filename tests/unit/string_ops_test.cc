@@ -50,7 +50,7 @@ TEST(StringOps, OneByteStringTakesCodesZeroTo255) {
 TEST(StringOps, ConcatReleasesItsIntermediateOperandsAndKeepsVariables) {
   StringSpace space;
   ByteString summary;
-  ByteString item = ByteString::adopt(space, "item");
+  ByteString item = ByteString::copy_of(space, "item");
   for (int i = 0; i < 3; ++i) {
     ByteString t1 = concat(space, summary, item);
     ByteString t2 = one_byte_string(space, 13);
@@ -63,7 +63,7 @@ TEST(StringOps, ConcatReleasesItsIntermediateOperandsAndKeepsVariables) {
 
 TEST(StringOps, AGrownStringDoesNotChangeTheStringsItWasGrownFrom) {
   StringSpace space;
-  ByteString a = ByteString::adopt(space, "ab");
+  ByteString a = ByteString::copy_of(space, "ab");
   ByteString ab_c = concat(space, a, "c");
   ByteString ab_d = concat(space, a, "d");
   ByteString aa = concat(space, a, a);
@@ -75,7 +75,7 @@ TEST(StringOps, AGrownStringDoesNotChangeTheStringsItWasGrownFrom) {
 
 TEST(StringOps, ConcatRefusesMoreThan32767BytesBeforeTakingRoom) {
   StringSpace space(70000);
-  ByteString big = ByteString::adopt(space, std::string(32767, 'x'));
+  ByteString big = ByteString::copy_of(space, std::string(32767, 'x'));
   int used = space.used();
   EXPECT_EQ(error_of([&] { concat(space, big, "y"); }), ErrorNumber::illegal_function_call);
   EXPECT_EQ(space.used(), used);
@@ -84,7 +84,7 @@ TEST(StringOps, ConcatRefusesMoreThan32767BytesBeforeTakingRoom) {
 
 TEST(StringOps, RaisesOutOfStringSpaceWhenTheResultDoesNotFit) {
   StringSpace space(100);
-  ByteString a = ByteString::adopt(space, std::string(40, 'a'));  // 42 of 100
+  ByteString a = ByteString::copy_of(space, std::string(40, 'a'));  // 42 of 100
   std::string b17(17, 'b'), b16(16, 'b');
   EXPECT_EQ(error_of([&] { concat(space, a, std::string_view(b17)); }),
             ErrorNumber::out_of_string_space);
@@ -94,9 +94,9 @@ TEST(StringOps, RaisesOutOfStringSpaceWhenTheResultDoesNotFit) {
 
 TEST(StringOps, AssignTakesAnIntermediateOverButCopiesAVariable) {
   StringSpace space(22);
-  ByteString v = ByteString::adopt(space, std::string(8, 'v'));  // 10
-  ByteString t = ByteString::adopt(space, std::string(9, 't'));  // 12: the space is full
-  assign(space, v, std::move(t));                                // taken over, so no room is needed
+  ByteString v = ByteString::copy_of(space, std::string(8, 'v'));  // 10
+  ByteString t = ByteString::copy_of(space, std::string(9, 't'));  // 12: the space is full
+  assign(space, v, std::move(t));  // taken over, so no room is needed
   EXPECT_EQ(v.view(), std::string(9, 't'));
   EXPECT_EQ(space.used(), 12);
   ByteString w;

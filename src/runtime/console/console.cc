@@ -52,8 +52,7 @@ void Console::print_text(std::string_view s) {
     auto c0 = static_cast<std::uint8_t>(redirected_.column() - 1);
     int room = kRedirectedWidth - c0;
     if (c0 != 0 && (room < 0 || static_cast<std::size_t>(room) < s.size())) redirected_.end_line();
-    for (char c : s)
-      redirected_.put(static_cast<unsigned char>(c));
+    redirected_.put(s);
     return;
   }
   if (s.empty()) return;

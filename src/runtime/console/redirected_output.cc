@@ -1,6 +1,7 @@
 #include "runtime/console/redirected_output.h"
 
 #include "host/host.h"
+#include "runtime/strings/byte_set.h"
 
 namespace velko {
 
@@ -25,6 +26,20 @@ void RedirectedOutput::put(unsigned char byte) {
     default:
       pending_ += static_cast<char>(byte);
       ++column_;
+  }
+  if (pending_.size() >= kFlushSize) flush();
+}
+
+void RedirectedOutput::put(std::string_view text) {
+  // The bytes that the table treats otherwise than "the byte itself, column + 1".
+  static constexpr ByteSet kSpecial(std::string_view("\0\t\n\v\f\r", 6));
+  while (!text.empty()) {
+    std::size_t run = kSpecial.find_in(text);
+    pending_ += text.substr(0, run);
+    column_ = static_cast<std::uint8_t>(column_ + run);
+    if (run == text.size()) break;
+    put(static_cast<unsigned char>(text[run]));
+    text.remove_prefix(run + 1);
   }
   if (pending_.size() >= kFlushSize) flush();
 }

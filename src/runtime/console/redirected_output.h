@@ -14,9 +14,11 @@ class Host;
 // not examined, since printing never fails.
 class RedirectedOutput {
  public:
-  explicit RedirectedOutput(Host& host) : host_(host) {}
+  explicit RedirectedOutput(Host& host) : host_(host) { pending_.reserve(kFlushSize + 16); }
 
   void put(unsigned char byte);
+  // Puts every byte of `text`, a run of ordinary bytes at a time.
+  void put(std::string_view text);
   void end_line() { put('\r'); }
   // Counts modulo 256: 1 to 255, then 0.
   std::uint8_t column() const { return column_; }
@@ -24,7 +26,8 @@ class RedirectedOutput {
   void flush();
 
  private:
-  static constexpr std::size_t kFlushSize = 4096;
+  // Small enough to stay in the cache, large enough that writes are few.
+  static constexpr std::size_t kFlushSize = 8 * 1024;
 
   Host& host_;
   std::string pending_;

@@ -17,19 +17,28 @@ void FileTable::write_line(int number, std::string_view bytes) {
   FileRecord* file = find(number);
   if (!file) raise_error(ErrorNumber::bad_file_name_or_number);
   if (file->mode == FileMode::input) raise_error(ErrorNumber::bad_file_mode);
-  for (char byte : bytes)
-    store_byte(number, byte);
-  store_byte(number, '\r');
-  store_byte(number, '\n');
+  store(number, bytes);
+  store(number, "\r\n");
   // A stream gets each line at once; a disk file only when its buffer fills or it closes.
   if (file->character_device) write_out(number, false);
 }
 
-void FileTable::store_byte(int number, char byte) {
+// Stores each byte in the buffer, writing the buffer out first whenever it is full and one
+// more byte is to be stored.
+void FileTable::store(int number, std::string_view bytes) {
   FileRecord& file = *records_[number];
-  if (file.character_device && byte == kEndOfText) return;
-  if (file.position == file.buffer.size()) write_out(number, false);
-  file.buffer[file.position++] = byte;
+  while (!bytes.empty()) {
+    if (file.character_device && bytes.front() == kEndOfText) {
+      bytes.remove_prefix(1);
+      continue;
+    }
+    if (file.position == file.buffer.size()) write_out(number, false);
+    std::size_t room = file.buffer.size() - file.position;
+    std::size_t run = file.character_device ? 1 : std::min(room, bytes.size());
+    std::memcpy(file.buffer.data() + file.position, bytes.data(), run);
+    file.position += run;
+    bytes.remove_prefix(run);
+  }
 }
 
 void FileTable::write_out(int number, bool closing) {

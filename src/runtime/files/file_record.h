@@ -2,14 +2,32 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "host/host.h"
 #include "runtime/files/file_mode.h"
 
 namespace velko {
+
+// The bytes a file moves through. They are never read before they are written, so they
+// are given no first value.
+class FileBuffer {
+ public:
+  void resize(std::size_t size) {
+    bytes_ = std::make_unique_for_overwrite<char[]>(size);
+    size_ = size;
+  }
+  char* data() { return bytes_.get(); }
+  const char* data() const { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+  char operator[](std::size_t i) const { return bytes_[i]; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+};
 
 // One open file: its host handle, its name, and the buffer it moves through.
 struct FileRecord {
@@ -20,7 +38,7 @@ struct FileRecord {
   bool character_device = false;  // a stream: one-byte buffer, never truncated
   // The host file it is, to tell two names of one file apart.
   std::optional<std::pair<std::uint64_t, std::uint64_t>> identity;
-  std::vector<char> buffer;
+  FileBuffer buffer;
   std::size_t valid = 0;            // input: bytes the last host read delivered
   std::size_t position = 0;         // input: the next byte to deliver; output: bytes waiting
   bool more_data = true;            // input: cleared for good at the end of data

@@ -50,7 +50,7 @@ class FileTable {
                       std::size_t buffer_size);
   int open_handle(const std::string& path, FileMode mode);
   void add_record(std::unique_ptr<FileRecord> record, int number, std::size_t buffer_size);
-  void store_byte(int number, char byte);
+  void store(int number, std::string_view bytes);
   void write_out(int number, bool closing);
   void close_file(int number);
   // Gives the host handle up and frees the file number and the record's room.

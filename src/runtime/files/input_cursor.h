@@ -1,7 +1,10 @@
 #pragma once
 
+#include <string_view>
+
 namespace velko {
 
+class ByteSet;
 class Host;
 struct FileRecord;
 
@@ -18,6 +21,11 @@ class InputCursor {
   int next();
   // Steps back over the byte just delivered, so that the next call delivers it again.
   void give_back();
+  // The bytes that the next calls of next() would deliver from the buffer as it is, up to
+  // (not including) the first of `stops`, which should hold byte 26: for a scan that takes
+  // them all at once with skip().
+  std::string_view run_before(const ByteSet& stops) const;
+  void skip(std::size_t count);
   // Whether a carriage return is followed by a look-ahead for its line feed: files yes,
   // devices opened by a device word (a keyboard, a serial port) no.
   bool reads_line_feed_after_return() const;

@@ -1,10 +1,14 @@
 #include "runtime/files/item_reader.h"
 
-#include <string>
+#include <algorithm>
+#include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/input_cursor.h"
+#include "runtime/strings/byte_set.h"
+#include "runtime/strings/string_buffer.h"
 #include "runtime/strings/string_space.h"
 
 namespace velko {
@@ -17,38 +21,85 @@ constexpr int kReturn = '\r';
 constexpr int kLineFeed = '\n';
 constexpr int kEnd = InputCursor::kEnd;
 
-// The bytes gathered for one item, charged to the string space as they grow.
+// The bytes gathered for one item, charged to the string space as they grow. They gather
+// in the buffer that the item will keep.
 class ScannedText {
+  static constexpr std::size_t kUsualItem = 128;  // a log line, with room to spare
+
  public:
-  explicit ScannedText(StringSpace& space) : space_(space) {}
+  explicit ScannedText(StringSpace& space)
+      : space_(space), buffer_(StringBuffer::make(kUsualItem)) {}
   ScannedText(const ScannedText&) = delete;
   ScannedText& operator=(const ScannedText&) = delete;
-  ~ScannedText() { space_.give_back(room_); }
+  ~ScannedText() {
+    space_.give_back(room_);
+    if (buffer_) buffer_->drop();
+  }
 
   void gather(int byte) {
     // The text and its terminator must stay within the longest string.
-    if (bytes_.size() + 2 > StringSpace::kMaxLength)
-      raise_error(ErrorNumber::illegal_function_call);
-    int room = StringSpace::string_cost(bytes_.size() + 1);
-    space_.take_string_room(room - room_);
-    room_ = room;
-    bytes_ += static_cast<char>(byte);
+    if (size() + 2 > StringSpace::kMaxLength) raise_error(ErrorNumber::illegal_function_call);
+    grow(size() + 1);
+    buffer_->data()[buffer_->used++] = static_cast<char>(byte);
   }
-  std::string_view view() const { return bytes_; }
+
+  // Gathers a run of bytes at once, with the charges and the failure that gathering them
+  // one by one would give.
+  void gather(std::string_view run) {
+    std::size_t total = size() + run.size();
+    if (total + 1 > StringSpace::kMaxLength ||
+        StringSpace::string_cost(total) - room_ > space_.free()) {
+      for (char c : run)
+        gather(static_cast<unsigned char>(c));
+      return;
+    }
+    grow(total);
+    std::memcpy(buffer_->data() + buffer_->used, run.data(), run.size());
+    buffer_->used = total;
+  }
+
+  std::string_view view() const { return {buffer_->data(), buffer_->used}; }
 
   // The item, cut out of the text where it stands: its room shrinks to the item's.
   ByteString cut(std::string_view item) {
-    std::string bytes(item);
+    if (!item.empty()) std::memmove(buffer_->data(), item.data(), item.size());
+    buffer_->used = item.size();
     space_.give_back(room_);
     room_ = 0;
-    return ByteString::adopt(space_, std::move(bytes));
+    return ByteString::take(space_, std::exchange(buffer_, nullptr));
   }
 
  private:
+  std::size_t size() const { return buffer_->used; }
+
+  void grow(std::size_t size) {
+    int room = StringSpace::string_cost(size);
+    space_.take_string_room(room - room_);
+    room_ = room;
+    if (size > buffer_->capacity()) {
+      StringBuffer* larger = StringBuffer::make(std::max(size, 2 * buffer_->capacity()));
+      std::memcpy(larger->data(), buffer_->data(), buffer_->used);
+      larger->used = buffer_->used;
+      buffer_->drop();
+      buffer_ = larger;
+    }
+  }
+
   StringSpace& space_;
-  std::string bytes_;
+  StringBuffer* buffer_;
   int room_ = 0;
 };
+
+// The bytes that end or change a scan, and byte 26, which only the cursor may judge: all
+// others can be taken from the buffer a run at a time.
+constexpr ByteSet kQuotedStops(std::string_view("\"\0\x1A", 3));
+constexpr ByteSet kPlainStops(std::string_view(",\r\n\0\x1A", 5));
+
+void gather_run(InputCursor& in, ScannedText& text, const ByteSet& stops) {
+  std::string_view run = in.run_before(stops);
+  text.gather(run);
+  in.skip(run.size());
+}
 
 // After a carriage return: a line feed right after it belongs to the same line end.
 void end_line(InputCursor& in) {
@@ -59,9 +110,9 @@ void end_line(InputCursor& in) {
 
 int skip_blanks(InputCursor& in) {
   int c;
-  do
+  do {
     c = in.next();
-  while (c == kBlank);
+  } while (c == kBlank);
   return c;
 }
 
@@ -70,7 +121,10 @@ int skip_blanks(InputCursor& in) {
 void scan_quoted(InputCursor& in, ScannedText& text) {
   text.gather(kQuote);
   int c;
-  while ((c = in.next()) != kEnd && c != kQuote) {
+  for (;;) {
+    gather_run(in, text, kQuotedStops);
+    c = in.next();
+    if (c == kEnd || c == kQuote) break;
     if (c != 0) text.gather(c);
   }
   if (c == kEnd) return;
@@ -87,15 +141,16 @@ void scan_quoted(InputCursor& in, ScannedText& text) {
 void scan_plain(InputCursor& in, ScannedText& text, int c) {
   for (;;) {
     if (c == kLineFeed) {
-      do
+      do {
         c = in.next();
-      while (c == kLineFeed);
+      } while (c == kLineFeed);
       if (c == kReturn) c = in.next();
       continue;
     }
     if (c == kEnd || c == kComma) return;
     if (c == kReturn) return end_line(in);
     if (c != 0) text.gather(c);
+    gather_run(in, text, kPlainStops);
     c = in.next();
   }
 }

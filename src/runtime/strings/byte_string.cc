@@ -1,66 +1,102 @@
 #include "runtime/strings/byte_string.h"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
-#include <utility>
+#include <cstring>
 
+#include "runtime/strings/string_buffer.h"
 #include "runtime/strings/string_space.h"
 
 namespace velko {
+namespace {
 
-ByteString::ByteString(StringSpace& space, std::shared_ptr<std::string> bytes, std::size_t length)
-    : space_(&space), bytes_(std::move(bytes)), length_(length) {
+// A string of one byte needs no buffer of its own.
+constexpr auto kAllBytes = [] {
+  std::array<char, 256> bytes{};
+  for (int i = 0; i < 256; ++i)
+    bytes[i] = static_cast<char>(i);
+  return bytes;
+}();
+
+constexpr std::size_t kSmallestBuffer = 32;
+
+StringBuffer* new_buffer(std::size_t length) {
+  return StringBuffer::make(std::max(kSmallestBuffer, length + length / 2));
+}
+
+}  // namespace
+
+ByteString::ByteString(StringSpace& space, StringBuffer* buffer, const char* data,
+                       std::size_t length)
+    : space_(&space), buffer_(buffer), data_(data), length_(length) {
   assert(length_ <= StringSpace::kMaxLength);
 }
 
-ByteString::ByteString(ByteString&& other) noexcept
-    : space_(std::exchange(other.space_, nullptr)),
-      bytes_(std::move(other.bytes_)),
-      length_(std::exchange(other.length_, 0)) {
-}
-
-ByteString& ByteString::operator=(ByteString&& other) noexcept {
-  if (this != &other) {
-    release();
-    space_ = std::exchange(other.space_, nullptr);
-    bytes_ = std::move(other.bytes_);
-    length_ = std::exchange(other.length_, 0);
-  }
-  return *this;
-}
-
 void ByteString::release() noexcept {
-  if (space_) space_->give_back(StringSpace::string_cost(length_));
+  if (!space_) return;
+  space_->give_back(StringSpace::string_cost(length_));
+  if (buffer_) buffer_->drop();
   space_ = nullptr;
-  bytes_.reset();
+  buffer_ = nullptr;
+  data_ = "";
   length_ = 0;
 }
 
-ByteString ByteString::adopt(StringSpace& space, std::string bytes) {
+ByteString ByteString::copy_of(StringSpace& space, std::string_view bytes) {
   if (bytes.empty()) return {};
   space.take_string_room(StringSpace::string_cost(bytes.size()));
-  std::size_t length = bytes.size();
-  return {space, std::make_shared<std::string>(std::move(bytes)), length};
+  if (bytes.size() == 1) {
+    return {space, nullptr, &kAllBytes[static_cast<unsigned char>(bytes[0])], 1};
+  }
+  StringBuffer* buffer = new_buffer(bytes.size());
+  std::memcpy(buffer->data(), bytes.data(), bytes.size());
+  buffer->used = bytes.size();
+  return {space, buffer, buffer->data(), bytes.size()};
 }
 
 ByteString ByteString::extend(StringSpace& space, const ByteString& left, std::string_view right) {
   std::size_t length = left.size() + right.size();
   if (length == 0) return {};
   space.take_string_room(StringSpace::string_cost(length));
-  // Appending in place is safe only when no longer string already shares the buffer.
-  if (left.bytes_ && left.bytes_->size() == left.length_) {
-    std::string& buffer = *left.bytes_;
-    bool aliased = right.data() >= buffer.data() && right.data() < buffer.data() + buffer.size();
-    if (aliased) {
-      buffer.append(std::string(right));
-    } else {
-      buffer.append(right);
-    }
-    return {space, left.bytes_, length};
+  StringBuffer* buffer = left.buffer_;
+  if (buffer && right.empty()) {
+    buffer->hold();  // the same bytes: shared, not copied
+    return {space, buffer, left.data_, length};
   }
-  auto bytes = std::make_shared<std::string>();
-  bytes->reserve(length);
-  bytes->append(left.view()).append(right);
-  return {space, std::move(bytes), length};
+  if (buffer && buffer->used == left.length_ && buffer->capacity() >= length) {
+    // `right` may lie in the used part of this very buffer; the new bytes go after it.
+    std::memcpy(buffer->data() + buffer->used, right.data(), right.size());
+    buffer->used = length;
+    buffer->hold();
+    return {space, buffer, buffer->data(), length};
+  }
+  if (length == 1) {
+    char byte = left.empty() ? right[0] : left.data_[0];
+    return {space, nullptr, &kAllBytes[static_cast<unsigned char>(byte)], 1};
+  }
+  buffer = new_buffer(length);
+  std::memcpy(buffer->data(), left.data_, left.length_);
+  std::memcpy(buffer->data() + left.length_, right.data(), right.size());
+  buffer->used = length;
+  return {space, buffer, buffer->data(), length};
+}
+
+ByteString ByteString::take(StringSpace& space, StringBuffer* buffer) {
+  std::size_t length = buffer->used;
+  if (length == 0) {
+    buffer->drop();
+    return {};
+  }
+  struct Guard {
+    StringBuffer* buffer;
+    ~Guard() {
+      if (buffer) buffer->drop();
+    }
+  } guard{buffer};
+  space.take_string_room(StringSpace::string_cost(length));
+  guard.buffer = nullptr;
+  return {space, buffer, buffer->data(), length};
 }
 
 }  // namespace velko

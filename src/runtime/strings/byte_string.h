@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
-#include <string>
 #include <string_view>
+#include <utility>
 
 namespace velko {
 
+class StringBuffer;
 class StringSpace;
 
 // A byte string that lives in the string space: 0 to 32,767 bytes of any value, charged
@@ -18,18 +18,36 @@ class StringSpace;
 class ByteString {
  public:
   ByteString() = default;
-  ByteString(ByteString&& other) noexcept;
-  ByteString& operator=(ByteString&& other) noexcept;
+  ByteString(ByteString&& other) noexcept
+      : space_(std::exchange(other.space_, nullptr)),
+        buffer_(std::exchange(other.buffer_, nullptr)),
+        data_(std::exchange(other.data_, "")),
+        length_(std::exchange(other.length_, 0)) {}
+  ByteString& operator=(ByteString&& other) noexcept {
+    if (this != &other) {
+      if (space_) release();
+      space_ = std::exchange(other.space_, nullptr);
+      buffer_ = std::exchange(other.buffer_, nullptr);
+      data_ = std::exchange(other.data_, "");
+      length_ = std::exchange(other.length_, 0);
+    }
+    return *this;
+  }
   ByteString(const ByteString&) = delete;
   ByteString& operator=(const ByteString&) = delete;
-  ~ByteString() { release(); }
+  ~ByteString() {
+    if (space_) release();  // only a charged string has anything to give back
+  }
 
-  // A new string holding `bytes`; raises 14 when it does not fit in `space`.
-  static ByteString adopt(StringSpace& space, std::string bytes);
+  // A new string holding a copy of `bytes`; raises 14 when it does not fit in `space`.
+  static ByteString copy_of(StringSpace& space, std::string_view bytes);
   // A new string holding `left` followed by `right`; raises 14 when it does not fit.
   static ByteString extend(StringSpace& space, const ByteString& left, std::string_view right);
+  // A new string holding the used bytes of `buffer`, which it takes over; raises 14 when it
+  // does not fit, and gives the buffer up then.
+  static ByteString take(StringSpace& space, StringBuffer* buffer);
 
-  std::string_view view() const { return {bytes_ ? bytes_->data() : "", length_}; }
+  std::string_view view() const { return {data_, length_}; }
   std::size_t size() const { return length_; }
   bool empty() const { return length_ == 0; }
 
@@ -37,10 +55,11 @@ class ByteString {
   void release() noexcept;
 
  private:
-  ByteString(StringSpace& space, std::shared_ptr<std::string> bytes, std::size_t length);
+  ByteString(StringSpace& space, StringBuffer* buffer, const char* data, std::size_t length);
 
   StringSpace* space_ = nullptr;
-  std::shared_ptr<std::string> bytes_;
+  StringBuffer* buffer_ = nullptr;  // none for a string of one byte, which points into a table
+  const char* data_ = "";
   std::size_t length_ = 0;
 };
 

@@ -13,7 +13,7 @@ ByteString mapped(StringSpace& space, Operand& s, Map map) {
   std::string bytes(s.view());
   for (char& c : bytes)
     c = map(static_cast<unsigned char>(c));
-  ByteString result = ByteString::adopt(space, std::move(bytes));
+  ByteString result = ByteString::copy_of(space, bytes);
   s.release();
   return result;
 }
@@ -29,7 +29,7 @@ ByteString lower_case(StringSpace& space, Operand s) {
 }
 
 ByteString first_character(StringSpace& space, Operand s) {
-  ByteString result = ByteString::adopt(space, std::string(s.view().substr(0, 1)));
+  ByteString result = ByteString::copy_of(space, s.view().substr(0, 1));
   s.release();
   return result;
 }
@@ -43,7 +43,8 @@ bool equal(Operand a, Operand b) {
 
 ByteString one_byte_string(StringSpace& space, int code) {
   if (code < 0 || code > 255) raise_error(ErrorNumber::illegal_function_call);
-  return ByteString::adopt(space, std::string(1, static_cast<char>(code)));
+  char byte = static_cast<char>(code);
+  return ByteString::copy_of(space, {&byte, 1});
 }
 
 ByteString concat(StringSpace& space, Operand a, Operand b) {
@@ -51,7 +52,7 @@ ByteString concat(StringSpace& space, Operand a, Operand b) {
     raise_error(ErrorNumber::illegal_function_call);
   }
   ByteString result = a.string() ? ByteString::extend(space, *a.string(), b.view())
-                                 : ByteString::adopt(space, std::string(a.view()) += b.view());
+                                 : ByteString::copy_of(space, std::string(a.view()) += b.view());
   a.release();
   b.release();
   return result;
@@ -61,7 +62,7 @@ void assign(StringSpace& space, ByteString& variable, Operand value) {
   if (value.is_intermediate()) {
     variable = value.take();
   } else {
-    variable = ByteString::adopt(space, std::string(value.view()));
+    variable = ByteString::copy_of(space, value.view());
   }
 }
 
