@@ -5,9 +5,13 @@
 
 namespace velko::terminfo {
 
-bool load(int fd) {
+bool load(int fd, const char* name) {
   int status = 0;
-  return setupterm(nullptr, fd, &status) == OK;
+  return setupterm(name, fd, &status) == OK;
+}
+
+void unload() {
+  del_curterm(cur_term);
 }
 
 std::string text(const char* name) {

@@ -64,9 +64,11 @@ class TerminfoCodes final : public TerminalCodes {
 
 }  // namespace
 
-std::unique_ptr<TerminalCodes> terminfo_codes(int fd) {
-  if (!terminfo::load(fd)) return nullptr;
-  return std::make_unique<TerminfoCodes>();
+std::unique_ptr<TerminalCodes> terminfo_codes(int fd, const char* name) {
+  if (!terminfo::load(fd, name)) return nullptr;
+  auto codes = std::make_unique<TerminfoCodes>();
+  terminfo::unload();  // every capability is a string of its own now
+  return codes;
 }
 
 }  // namespace velko
