@@ -258,6 +258,28 @@ void FakeHost::set_terminal(TerminalSize size, std::string cursor_answer, bool u
   utf8_ = utf8;
 }
 
+namespace {
+struct DivisionFault {};
+}  // namespace
+
+void FakeHost::division_fault() {
+  throw DivisionFault{};
+}
+
+void FakeHost::run_with_division_trap(const std::function<void()>& body,
+                                      const std::function<void()>& on_fault) {
+  try {
+    body();
+  } catch (const DivisionFault&) {
+    on_fault();
+  }
+}
+
+void FakeHost::wait_for_key(int pause_ms) {
+  ++keys_waited_for_;
+  note("wait for key after " + std::to_string(pause_ms) + " ms");
+}
+
 std::unique_ptr<TerminalCodes> FakeHost::terminal_codes() {
   return std::make_unique<AnsiCodes>();
 }

@@ -46,6 +46,14 @@ class FakeHost final : public Host {
   // Total bytes that all files may hold; writes beyond it are cut short.
   void set_disk_capacity(std::size_t bytes) { disk_capacity_ = bytes; }
 
+  // Start-up.
+  void set_version(HostVersion version) { version_ = version; }
+  void set_support_fault(SupportFault fault) { support_fault_ = fault; }
+  void set_data_area(std::size_t bytes) { data_area_ = bytes; }
+  // A division fault, as the processor would raise it inside run_with_division_trap.
+  [[noreturn]] void division_fault();
+  int keys_waited_for() const { return keys_waited_for_; }
+
   // Faults. `nth` counts calls of that kind from the start of the run, from 1.
   void fail(HostCall call, int nth, int error);
   void cut_write_short(int nth, std::size_t accepted);
@@ -81,6 +89,15 @@ class FakeHost final : public Host {
   bool uses_utf8() override { return utf8_; }
   std::string ask_terminal(std::string_view query, char terminator, int timeout_ms) override;
   void set_terminal_restore(std::string_view bytes) override { terminal_restore_ = bytes; }
+
+  HostVersion version() override { return version_; }
+  SupportFault support_fault() override { return support_fault_; }
+  std::size_t data_area() override { return data_area_; }
+  void switch_break_checking_off() override { note("break checking off"); }
+  void restore_break_checking() override { note("break checking restored"); }
+  void run_with_division_trap(const std::function<void()>& body,
+                              const std::function<void()>& on_fault) override;
+  void wait_for_key(int pause_ms) override;
 
   // The terminal.
   void set_terminal(TerminalSize size, std::string cursor_answer, bool utf8 = true);
@@ -133,6 +150,10 @@ class FakeHost final : public Host {
   std::string terminal_queries_;
   std::string terminal_restore_;
   bool utf8_ = true;
+  HostVersion version_{5, 0};
+  SupportFault support_fault_ = SupportFault::none;
+  std::size_t data_area_ = 65536;
+  int keys_waited_for_ = 0;
 };
 
 }  // namespace velko

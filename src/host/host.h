@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,16 @@ struct TerminalSize {
   int columns = 0;
   int rows = 0;
 };
+
+// The host's version, as start-up checks it.
+struct HostVersion {
+  int major = 0;
+  int minor = 0;
+};
+
+// A failure of the layer that sets up the stack and the arithmetic support, before the
+// run-time has started.
+enum class SupportFault { none, stack_overflow, floating_point_not_loaded, integer_divide_by_zero };
 
 // Everything the run-time asks of the operating system, and nothing more. The run-time
 // never calls the operating system itself: LinuxHost is the real host, FakeHost keeps
@@ -90,6 +101,22 @@ class Host {
   // The bytes that put the terminal back, should the process be ended by a signal before the
   // console has given the terminal back itself; "" once it has.
   virtual void set_terminal_restore(std::string_view bytes) = 0;
+
+  // Start-up and ending.
+  virtual HostVersion version() = 0;
+  virtual SupportFault support_fault() = 0;
+  // The bytes of memory the program's data area gets: at most 65,536.
+  virtual std::size_t data_area() = 0;
+  // Keyboard break requests (the terminal's interrupt and quit keys) are ignored from now
+  // on, until restore_break_checking puts back what was there before.
+  virtual void switch_break_checking_off() = 0;
+  virtual void restore_break_checking() = 0;
+  // Runs `body`; a division fault inside it abandons it and runs `on_fault` instead.
+  virtual void run_with_division_trap(const std::function<void()>& body,
+                                      const std::function<void()>& on_fault) = 0;
+  // After a pause of `pause_ms`, throws away every key typed so far and waits for one more,
+  // which is not echoed; any key ends the wait, the interrupt key included.
+  virtual void wait_for_key(int pause_ms) = 0;
 };
 
 }  // namespace velko

@@ -17,7 +17,10 @@
 #include <cstring>
 #include <memory>
 
+#include <csetjmp>
+
 #include "host/ansi_codes.h"
+#include "host/signal_restore.h"
 #include "host/terminfo_codes.h"
 
 extern char** environ;
@@ -44,7 +47,8 @@ HostResult<HostHandle> handle_or_error(int fd) {
 LinuxHost::LinuxHost(int argc, char** argv) : arguments_(argv + (argc > 0 ? 1 : 0), argv + argc) {
   // Printing to a closed pipe must lose printed bytes, never a file's: a write to the pipe
   // fails with EPIPE instead of killing the run.
-  signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGPIPE, SIG_IGN);
+  signal_restore::install();
 }
 
 HostResult<HostHandle> LinuxHost::open_file(const std::string& path, HostAccess access) {
@@ -179,6 +183,7 @@ std::string LinuxHost::ask_terminal(std::string_view query, char terminator, int
     quiet.c_lflag &= ~(ICANON | ECHO);
     quiet.c_cc[VMIN] = 0;
     quiet.c_cc[VTIME] = 0;
+    signal_restore::settings_changed(fd, saved);
     ::tcsetattr(fd, TCSANOW, &quiet);
     write_file(fd, query.data(), query.size());
     timespec start{};
@@ -197,13 +202,90 @@ std::string LinuxHost::ask_terminal(std::string_view query, char terminator, int
       if (c == terminator) break;
     }
     ::tcsetattr(fd, TCSANOW, &saved);
+    signal_restore::settings_restored();
   }
   ::close(fd);
   return answer;
 }
 
 void LinuxHost::set_terminal_restore(std::string_view bytes) {
-  terminal_restore_ = bytes;
+  signal_restore::set_bytes(bytes);
+}
+
+void LinuxHost::switch_break_checking_off() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &saved_interrupt_);
+  ::sigaction(SIGQUIT, &ignore, &saved_quit_);
+}
+
+void LinuxHost::restore_break_checking() {
+  ::sigaction(SIGINT, &saved_interrupt_, nullptr);
+  ::sigaction(SIGQUIT, &saved_quit_, nullptr);
+}
+
+namespace {
+
+// Where a division fault goes: back into run_with_division_trap. A handler can reach
+// nothing but a global.
+sigjmp_buf* division_trap = nullptr;
+
+void on_division_fault(int) {
+  if (division_trap) siglongjmp(*division_trap, 1);
+  ::signal(SIGFPE, SIG_DFL);
+  ::raise(SIGFPE);
+}
+
+}  // namespace
+
+void LinuxHost::run_with_division_trap(const std::function<void()>& body,
+                                       const std::function<void()>& on_fault) {
+  struct sigaction trap {
+  }, saved{};
+  trap.sa_handler = on_division_fault;
+  sigemptyset(&trap.sa_mask);
+  ::sigaction(SIGFPE, &trap, &saved);
+  struct Restore {
+    sigjmp_buf* outer;
+    struct sigaction saved;
+    ~Restore() {
+      division_trap = outer;
+      ::sigaction(SIGFPE, &saved, nullptr);
+    }
+  } restore{division_trap, saved};
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 1) != 0) {
+    division_trap = restore.outer;
+    on_fault();
+    return;
+  }
+  division_trap = &jump;
+  body();
+}
+
+void LinuxHost::wait_for_key(int pause_ms) {
+  termios saved{};
+  bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (terminal) {
+    // No echo, no line editing, and the interrupt key is a key like any other.
+    termios raw = saved;
+    raw.c_lflag &= ~(ICANON | ECHO | ISIG);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    signal_restore::settings_changed(STDIN_FILENO, saved);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+  timespec pause{pause_ms / 1000, (pause_ms % 1000) * 1000000L};
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
+  char key;
+  retry([&] { return ::read(STDIN_FILENO, &key, 1); });
+  if (terminal) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    signal_restore::settings_restored();
+  }
 }
 
 }  // namespace velko

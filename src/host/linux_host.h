@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include "host/host.h"
 
 namespace velko {
@@ -33,9 +35,19 @@ class LinuxHost final : public Host {
   std::string ask_terminal(std::string_view query, char terminator, int timeout_ms) override;
   void set_terminal_restore(std::string_view bytes) override;
 
+  HostVersion version() override { return {5, 0}; }
+  SupportFault support_fault() override { return SupportFault::none; }
+  std::size_t data_area() override { return 65536; }
+  void switch_break_checking_off() override;
+  void restore_break_checking() override;
+  void run_with_division_trap(const std::function<void()>& body,
+                              const std::function<void()>& on_fault) override;
+  void wait_for_key(int pause_ms) override;
+
  private:
   std::vector<std::string> arguments_;
-  std::string terminal_restore_;
+  struct sigaction saved_interrupt_ {};
+  struct sigaction saved_quit_ {};
 };
 
 }  // namespace velko

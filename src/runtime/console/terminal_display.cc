@@ -57,6 +57,7 @@ std::string TerminalDisplay::restore_sequence() const {
 }
 
 void TerminalDisplay::move_to(int row, int column) {
+  direct_ = false;
   if (row == row_ && column == column_) return;
   if (column == 1 && row == row_ && row_ != 0) {
     emit("\r");
@@ -154,11 +155,15 @@ void TerminalDisplay::release_region() {
 
 void TerminalDisplay::prepare_direct_output(int row, int column) {
   // Direct output is a plain stream: its line feeds move down to the last row and scroll
-  // the whole screen there, as the host's own console output does.
-  release_region();
-  move_to(row, column);
+  // the whole screen there, as the host's own console output does. After direct output the
+  // terminal's cursor is where that output left it, so it is not placed again.
+  if (!direct_) {
+    release_region();
+    move_to(row, column);
+    direct_ = true;
+    row_ = column_ = 0;
+  }
   flush();
-  row_ = column_ = 0;
 }
 
 void TerminalDisplay::bell() {

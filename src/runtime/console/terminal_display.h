@@ -71,6 +71,7 @@ class TerminalDisplay final : public Display {
   int column_ = 0;
   std::optional<Attribute> attribute_;  // the terminal's current attribute, when known
   bool region_set_ = false;
+  bool direct_ = false;  // the last bytes on the terminal came from direct output
 };
 
 // The terminal display for standard output: null when standard output is not a terminal,

@@ -31,9 +31,25 @@ std::string location_text(const ErrorLocation& at) {
   return text + hex4(at.segment) + ":" + hex4(at.offset);
 }
 
-// Bytes straight to standard output, bypassing the console; after each line end the
-// console's cursor follows as a line advance would move it, without scrolling.
+// The pause before the prompt forgets the keys typed so far.
+constexpr int kKeyWaitPauseMs = 100;
+
+bool prompts_for_key(const ErrorState& e) {
+  return e.current != 0 && e.current < kFirstWithoutLocation && !e.input_redirected &&
+         !e.output_redirected;
+}
+
+void key_wait_prompt(Runtime& rt) {
+  write_direct(rt, "\r\n");
+  write_direct(rt, message_text(MessageId::hit_any_key));
+  rt.host.wait_for_key(kKeyWaitPauseMs);
+  write_direct(rt, "\r\n");
+}
+
+}  // namespace
+
 void write_direct(Runtime& rt, std::string_view text) {
+  rt.console.prepare_direct_output();
   rt.host.write_standard_output(text);
   for (std::size_t at = text.find("\r\n"); at != std::string_view::npos;
        at = text.find("\r\n", at + 2)) {
@@ -41,13 +57,13 @@ void write_direct(Runtime& rt, std::string_view text) {
   }
 }
 
-}  // namespace
-
 void fatal_report(Runtime& rt) {
-  rt.console.prepare_direct_output();
   std::string report = "\r\n";
   report += message_text(rt.errors.current);
-  if (rt.errors.current < kFirstWithoutLocation) report += location_text(rt.errors.location);
+  // Before the program's first step there is no point of its code to name.
+  if (rt.errors.current < kFirstWithoutLocation && rt.errors.in_program) {
+    report += location_text(rt.errors.location);
+  }
   report += "\r\n";
   write_direct(rt, report);
 }
@@ -72,7 +88,10 @@ void ending_sequence(Runtime& rt) {
     // are still open. Each file leaves the table before its error is raised, so this ends.
     take_error(rt, error.number);
   }
+  if (prompts_for_key(rt.errors)) key_wait_prompt(rt);
+  // Only what start-up changed is put back.
   rt.console.restore();
+  if (rt.errors.break_checking_saved) rt.host.restore_break_checking();
   throw ProgramExit{exit_status(rt)};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "runtime/errors/call_site.h"
 
 namespace velko {
@@ -20,6 +22,10 @@ struct ProgramExit {
 
 // Reports the current error on standard output, with the location of the call it struck.
 void fatal_report(Runtime& rt);
+
+// Writes `text` straight to standard output, past the console, whose cursor then follows
+// each line end as a line advance would move it, without scrolling.
+void write_direct(Runtime& rt, std::string_view text);
 
 // The exit status of a run that ends now: 0 after a run without errors, else the number of
 // its first error (1 for an identifier of an internal failure).

@@ -1,23 +1,107 @@
 #include "runtime/errors/start_up.h"
 
+#include <string>
+
+#include "host/host.h"
 #include "runtime/errors/ending.h"
 #include "runtime/errors/error_trap.h"
+#include "runtime/errors/message_table.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/runtime.h"
 
 namespace velko {
+namespace {
+
+// The program's own data and its 2,048-byte stack take this much of a full 64 KiB data
+// area; the string space gets the rest.
+constexpr std::size_t kFixedData = 65536 - StringSpace::kDefaultSize;
+constexpr int kSupportLayerStatus = 255;
+constexpr int kNotStartedStatus = 1;
+
+// The support layer's own messages, for failures before the run-time has started.
+bool support_layer_starts(Host& host) {
+  const char* code = nullptr;
+  const char* description = nullptr;
+  switch (host.support_fault()) {
+    case SupportFault::none:
+      return true;
+    case SupportFault::stack_overflow:
+      code = "R6000", description = "- stack overflow";
+      break;
+    case SupportFault::floating_point_not_loaded:
+      code = "R6002", description = "- floating point not loaded";
+      break;
+    case SupportFault::integer_divide_by_zero:
+      code = "R6003", description = "- integer divide by 0";
+      break;
+  }
+  std::string message(message_text(MessageId::run_time_error));
+  host.write_standard_output(message + code + "\r\n" + description + "\r\n");
+  return false;
+}
+
+// A string "NO87=" at the start of an environment entry makes start-up show what follows it.
+void show_no87(Host& host) {
+  for (const std::string& entry : host.environment()) {
+    if (entry.rfind("NO87=", 0) != 0) continue;
+    std::size_t start = entry.find_first_not_of(' ', 5);
+    if (start != std::string::npos) host.write_standard_output(entry.substr(start) + "\r\n");
+    return;
+  }
+}
+
+// Ends a start-up that cannot go on: a line end, the message, a line end, and the ending.
+[[noreturn]] void start_up_failure(Runtime& rt, ErrorNumber number) {
+  rt.errors.current = rt.errors.first_error = number_of(number);
+  write_direct(rt, std::string("\r\n").append(message_text(number_of(number))).append("\r\n"));
+  ending_sequence(rt);
+}
+
+// Everything from the host check to the string space, in this order; raises nothing.
+void start_run_time(Runtime& rt) {
+  Host& host = rt.host;
+  HostVersion version = host.version();
+  if (version.major == 2 && version.minor < 10) {
+    start_up_failure(rt, ErrorNumber::requires_newer_host);
+  }
+  rt.console.start_up();
+  std::size_t data = host.data_area();
+  if (data < kFixedData) start_up_failure(rt, ErrorNumber::start_up_out_of_memory);
+  rt.errors.output_redirected = !host.standard_output_is_terminal();
+  rt.errors.input_redirected = !host.standard_input_is_terminal();
+  host.switch_break_checking_off();
+  rt.errors.break_checking_saved = true;
+  std::size_t pool = data - kFixedData;
+  if (pool == 0) {
+    rt.errors.current = rt.errors.first_error = number_of(ErrorNumber::out_of_memory);
+    fatal_report(rt);
+    ending_sequence(rt);
+  }
+  rt.strings.set_up(static_cast<int>(pool));
+}
+
+}  // namespace
 
 int run_program(Host& host, ProgramStep first_step) {
+  if (host.version().major < 2) return kNotStartedStatus;  // too old to say anything
+  if (!support_layer_starts(host)) return kSupportLayerStatus;
+  show_no87(host);
+
   Runtime rt(host);
-  rt.console.start_up();
   ProgramStep step = first_step;
   try {
+    start_run_time(rt);
+    rt.errors.in_program = true;
     for (;;) {
       try {
-        step(rt);
-        // A step that runs off its end ends the run as end_program does.
-        rt.errors.current = 0;
-        ending_sequence(rt);
+        host.run_with_division_trap(
+            [&] {
+              step(rt);
+              // A step that runs off its end ends the run as end_program does.
+              rt.errors.current = 0;
+              ending_sequence(rt);
+            },
+            [] { raise_error(ErrorNumber::division_by_zero); });
       } catch (const RunTimeError& error) {
         step = take_error(rt, error.number);
       }

@@ -13,6 +13,11 @@ class StringSpace {
   static constexpr std::size_t kMaxLength = 32767;
 
   explicit StringSpace(int size = kDefaultSize) : size_(size) {}
+  // Sets the pool up anew with `size` bytes, none of them taken.
+  void set_up(int size) {
+    size_ = size;
+    used_ = 0;
+  }
   StringSpace(const StringSpace&) = delete;
   StringSpace& operator=(const StringSpace&) = delete;
 

@@ -1,0 +1,172 @@
+// How real runs end: a full disk at the last close, the key-wait prompt, break keys and a
+// killed run, with the real binary on real files and a real terminal.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "tmux_pane.h"
+
+namespace velko {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Pane;
+using testing::quoted;
+using testing::run_command;
+using testing::text_of;
+
+const std::string kVelko = VELKO_BINARY;
+
+// A file system of 64 KiB, mounted for the test, holding a source and a filler that leaves
+// no room: the source "A CR LF z , SP" sends the upper pass to the error screen (error 62,
+// input past end) with the line "A" still in the upper file's buffer, and writing that line
+// out when the ending closes the file finds the disk full.
+class FullDisk {
+ public:
+  explicit FullDisk(const fs::path& dir) : dir_(dir) {
+    fs::create_directories(dir_);
+    mounted_ = run_command("mount -t tmpfs -o size=64k tmpfs " + quoted(dir_.string()) +
+                           " 2>/dev/null && echo ok") == "ok\n";
+    if (!mounted_) return;
+    std::ofstream(dir_ / "LOG.1", std::ios::binary) << "A\r\nz, ";
+    run_command("dd if=/dev/zero of=" + quoted((dir_ / "filler").string()) +
+                " bs=4096 2>/dev/null");
+  }
+  ~FullDisk() {
+    // Lazily: the pane's shell may still stand in the directory.
+    if (mounted_) run_command("umount -l " + quoted(dir_.string()));
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  fs::path dir_;
+  bool mounted_ = false;
+};
+
+const std::regex kDiskFullReport(
+    "Disk full in line No line number in module VELKO    at address [0-9A-F]{4}:[0-9A-F]{4}");
+
+class Ending : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_F(Ending, AFullDiskAtTheLastCloseGivesAReportAndWaitsForAKey) {
+  Pane pane(80, 25);
+  FullDisk disk(pane.dir() / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  ASSERT_TRUE(pane.run("clear\ncd disk\nstty -g > ../before\n" + kVelko +
+                           " LOG.1\necho $? > ../status\nstty -g > ../after\necho after the run",
+                       false));
+  ASSERT_TRUE(pane.wait_for_text("Hit any key to return to system"));
+  auto rows = pane.screen();
+  // The error screen ends with an empty line; the report's first line end adds another.
+  int prompt = 0;
+  while (prompt < 25 && text_of(rows[prompt]) != "Hit any key to return to system")
+    ++prompt;
+  ASSERT_LT(prompt, 25);
+  EXPECT_EQ(text_of(rows[prompt - 1]), "");
+  EXPECT_TRUE(std::regex_match(text_of(rows[prompt - 2]), kDiskFullReport))
+      << text_of(rows[prompt - 2]);
+  EXPECT_EQ(text_of(rows[prompt - 3]), "");
+  EXPECT_EQ(text_of(rows[prompt - 4]), "");
+  EXPECT_EQ(text_of(rows[prompt - 5]), "through the issue tracker of the velko project.");
+  // Keys typed during the pause are thrown away: wait it out, then press one.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(pane.file("status"), "") << "the run must wait for a key";
+  pane.send_keys("q");
+  ASSERT_TRUE(pane.wait_until_finished());
+  EXPECT_EQ(pane.file("status"), "62\n");  // the first error of the run
+  EXPECT_EQ(pane.file("before"), pane.file("after"));
+  EXPECT_EQ(pane.show("#{cursor_flag}"), "1");
+  rows = pane.screen();
+  EXPECT_EQ(text_of(rows[prompt + 1]), "after the run");
+  EXPECT_EQ(rows[prompt + 1][0].fg, -1);
+}
+
+TEST_F(Ending, RedirectedTheReportGoesIntoTheFileAndNothingWaits) {
+  fs::path dir = fs::temp_directory_path() / ("velko-redirected-" + std::to_string(getpid()));
+  FullDisk disk(dir / "disk");
+  if (!disk.mounted()) {
+    fs::remove_all(dir);
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  }
+  std::string status = run_command("cd " + quoted((dir / "disk").string()) + " && timeout 20 " +
+                                   kVelko + " LOG.1 > ../out < /dev/null; echo $?");
+  EXPECT_EQ(status, "62\n");
+  std::ifstream in(dir / "out", std::ios::binary);
+  std::string out{std::istreambuf_iterator<char>(in), {}};
+  std::size_t report = out.rfind("\r\n\r\nDisk full");
+  ASSERT_NE(report, std::string::npos) << out;
+  std::string last = out.substr(report + 4);
+  EXPECT_TRUE(std::regex_match(last.substr(0, last.size() - 2), kDiskFullReport)) << last;
+  EXPECT_EQ(last.substr(last.size() - 2), "\r\n");
+  EXPECT_EQ(out.find("Hit any key"), std::string::npos);
+  run_command("umount -l " + quoted((dir / "disk").string()));
+  fs::remove_all(dir);
+}
+
+// Feeds a FIFO once a reader has opened it.
+void feed_fifo(const fs::path& fifo, const std::string& bytes) {
+  int fd = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+TEST_F(Ending, BreakKeysDuringARunChangeNothing) {
+  Pane pane(80, 25);
+  ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
+  ASSERT_TRUE(pane.run("clear\n" + kVelko + " LOG.1\necho $? > status", false));
+  // Each pass waits on the FIFO for a writer; break keys come while it waits.
+  for (int pass = 0; pass < 2; ++pass) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pane.send_keys("C-c");
+    pane.send_keys("C-\\\\");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    feed_fifo(pane.dir() / "LOG.1", "A upper\r\nb lower\r\n");
+  }
+  ASSERT_TRUE(pane.wait_until_finished());
+  EXPECT_EQ(pane.file("status"), "0\n");
+  EXPECT_EQ(pane.file("LOG.1U"), "A upper\r\n");
+  EXPECT_EQ(pane.file("LOG.1D"), "b lower\r\n");
+  EXPECT_TRUE(pane.wait_for_text("Conversion complete.", 1000));
+}
+
+TEST_F(Ending, AKilledRunLeavesTheTerminalAsItWas) {
+  Pane pane(80, 25);
+  FullDisk disk(pane.dir() / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  ASSERT_TRUE(pane.run("clear\ncd disk\nstty -g > ../before\n" + kVelko +
+                           " LOG.1\necho $? > ../status\nstty -g > ../after\necho after the run",
+                       false));
+  ASSERT_TRUE(pane.wait_for_text("Hit any key to return to system"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  run_command("pkill -TERM -f " + quoted(kVelko + " LOG.1"));
+  ASSERT_TRUE(pane.wait_until_finished());
+  EXPECT_EQ(pane.file("status"), "143\n");  // died of SIGTERM
+  EXPECT_EQ(pane.file("before"), pane.file("after"));
+  EXPECT_EQ(pane.show("#{cursor_flag} #{scroll_region_upper},#{scroll_region_lower}"), "1 0,24");
+  ASSERT_TRUE(pane.wait_for_text("after the run", 1000));
+  for (const auto& row : pane.screen()) {
+    if (text_of(row) == "after the run") {
+      EXPECT_EQ(row[0].fg, -1);
+      EXPECT_EQ(row[0].bg, -1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velko

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A tmux server of its own, for running the real program in a real terminal and reading
+// the terminal's cells back.
+namespace velko::testing {
+
+// Runs a shell command and returns what it wrote to standard output.
+std::string run_command(const std::string& command);
+// `s` quoted for the shell.
+std::string quoted(const std::string& s);
+
+// One cell of a pane as capture-pane shows it: the character (as UTF-8) and its colours
+// (-1 for the terminal's default).
+struct PaneCell {
+  std::string glyph = " ";
+  int fg = -1;
+  int bg = -1;
+  bool blink = false;
+};
+
+using PaneRow = std::vector<PaneCell>;
+
+// Reads the rows of `capture-pane -e -p`: text with SGR sequences.
+std::vector<PaneRow> parse_capture(const std::string& capture);
+// The text of a row, without trailing blanks.
+std::string text_of(const PaneRow& row);
+
+// One pane of the given size, in a scratch directory of its own.
+class Pane {
+ public:
+  Pane(int columns, int rows);
+  ~Pane();
+  Pane(const Pane&) = delete;
+  Pane& operator=(const Pane&) = delete;
+
+  std::filesystem::path dir() const { return dir_; }
+  void write_file(const std::string& name, const std::string& bytes);
+  std::string file(const std::string& name);
+
+  // Starts `script` in the pane; with `wait`, returns once it has finished (the pane then
+  // stays as the script left it). A script can say it has finished early with `finished`.
+  bool run(const std::string& script, bool wait = true);
+  // Waits for the script to say `finished`, or to end.
+  bool wait_until_finished();
+  static std::string finished_command(const std::string& socket);
+  const std::string& socket() const { return socket_; }
+
+  std::vector<PaneRow> screen();
+  std::string show(const std::string& format);
+  // Types keys into the pane, as tmux send-keys names them.
+  void send_keys(const std::string& keys);
+  // Waits until some row of the pane shows `text`.
+  bool wait_for_text(const std::string& text, int timeout_ms = 10000);
+
+ private:
+  std::string tmux(const std::string& arguments);
+
+  static inline int count_ = 0;
+  int columns_;
+  int rows_;
+  std::filesystem::path dir_;
+  std::string socket_;
+};
+
+}  // namespace velko::testing

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "runtime/errors/raise_error.h"
+#include "runtime/errors/start_up.h"
+#include "runtime/runtime.h"
+#include "runtime/services.h"
+#include "splitter/run_sequence.h"
+#include "support/fake_run.h"
+
+namespace velko {
+namespace {
+
+using testing::FakeRun;
+
+const std::string kBannerStart = "\r\nTarnwick\r\n";
+
+TEST(StartUp, HostVersionsBelow210EndTheRunBeforeItBegins) {
+  struct {
+    HostVersion version;
+    std::string output;
+  } const rows[] = {
+      {{1, 25}, ""},
+      {{2, 0}, "\r\nRequires DOS 2.10 or later\r\n"},
+      {{2, 5}, "\r\nRequires DOS 2.10 or later\r\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.version.minor);
+    FakeRun r;
+    r.host.set_version(row.version);
+    r.host.set_terminals(true, true);
+    r.host.add_file("/w/LOG.1", "A\r\n");
+    EXPECT_EQ(r.run({"LOG.1"}), 1);
+    EXPECT_EQ(r.output(), row.output);
+    EXPECT_FALSE(r.has("LOG.1U"));
+    EXPECT_EQ(r.host.keys_waited_for(), 0);
+  }
+  FakeRun good;
+  good.host.set_version({2, 10});
+  good.host.add_file("/w/LOG.1", "A\r\n");
+  EXPECT_EQ(good.run({"LOG.1"}), 0);
+}
+
+TEST(StartUp, SupportLayerFailuresExitWith255) {
+  struct {
+    SupportFault fault;
+    const char* output;
+  } const rows[] = {
+      {SupportFault::stack_overflow, "\r\nrun-time error R6000\r\n- stack overflow\r\n"},
+      {SupportFault::floating_point_not_loaded,
+       "\r\nrun-time error R6002\r\n- floating point not loaded\r\n"},
+      {SupportFault::integer_divide_by_zero,
+       "\r\nrun-time error R6003\r\n- integer divide by 0\r\n"},
+  };
+  for (const auto& row : rows) {
+    FakeRun r;
+    r.host.set_support_fault(row.fault);
+    r.host.set_environment({"NO87=shown only after the support layer starts"});
+    EXPECT_EQ(r.run({"LOG.1"}), 255);
+    EXPECT_EQ(r.output(), row.output);
+  }
+}
+
+TEST(StartUp, TheFirstNo87EntryIsShownFirst) {
+  struct {
+    std::vector<std::string> environment;
+    std::string first_output;
+  } const rows[] = {
+      {{"PATH=/bin", "NO87=  coprocessor ignored", "NO87=second"}, "coprocessor ignored\r\n"},
+      {{"NO87="}, ""},
+      {{"NO87=   "}, ""},
+      {{"no87=lower case", "XNO87=not at the start"}, ""},
+  };
+  for (const auto& row : rows) {
+    FakeRun r;
+    r.host.set_environment(row.environment);
+    r.host.add_file("/w/LOG.1", "");
+    EXPECT_EQ(r.run({"LOG.1"}), 0);
+    EXPECT_EQ(r.output().substr(0, row.first_output.size() + kBannerStart.size()),
+              row.first_output + kBannerStart);
+  }
+}
+
+TEST(StartUp, AShortDataAreaShrinksTheStringSpaceOrEndsTheRun) {
+  FakeRun small;  // room for a string space of 10,000 bytes: error 14 comes much sooner
+  small.host.set_data_area(65536 - 61034 + 10000);
+  std::string log;
+  for (int i = 0; i < 300; ++i)
+    log += "A" + std::string(98, 'x') + "\r\n";
+  small.host.add_file("/w/LOG.1", log);
+  EXPECT_EQ(small.run({"LOG.1"}), 14);
+  EXPECT_LT(small.file("LOG.1U").size(), 40u * 101);
+
+  FakeRun none;  // no string space at all: out of memory before the first step
+  none.host.set_data_area(65536 - 61034);
+  none.host.set_terminals(true, false);
+  EXPECT_EQ(none.run({"LOG.1"}), 7);
+  EXPECT_EQ(none.output(), "\r\nOut of memory\r\n");
+
+  FakeRun tiny;  // not even the stack fits
+  tiny.host.set_data_area(4000);
+  EXPECT_EQ(tiny.run({"LOG.1"}), 1);
+  EXPECT_EQ(tiny.output(), "\r\nOut of memory\r\n");
+}
+
+TEST(StartUp, BreakCheckingIsOffForTheRunAndRestoredAtTheEnd) {
+  for (const char* source : {"A\r\n", ""}) {
+    FakeRun r;
+    if (*source) r.host.add_file("/w/LOG.1", source);
+    r.run({"LOG.1"});
+    const auto& log = r.host.log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "break checking off");
+    EXPECT_EQ(log.back(), "break checking restored");
+  }
+}
+
+// Programs of a few statements, for the ways a run ends that the splitter never takes.
+void raises_unprintable(Runtime&) {
+  raise_error(static_cast<ErrorNumber>(3));
+}
+void raises_internal_failure(Runtime&) {
+  raise_error(ErrorNumber::string_space_corrupt);
+}
+void raises_start_up_identifier(Runtime&) {
+  raise_error(ErrorNumber::far_heap_corrupt);
+}
+void divides_by_zero(Runtime& rt) {
+  static_cast<FakeHost&>(rt.host).division_fault();
+}
+void disarms_in_handler(Runtime& rt) {
+  arm_error_trap(rt, nullptr);
+}
+void traps_then_disarms(Runtime& rt) {
+  arm_error_trap(rt, disarms_in_handler);
+  open(rt, "MISSING", 1, -1, FileMode::input);
+}
+void shows_notice(Runtime& rt) {
+  print_line(rt, "trapped");
+  end_program(rt);
+}
+void traps_division(Runtime& rt) {
+  arm_error_trap(rt, shows_notice);
+  divides_by_zero(rt);
+}
+
+const std::string kLocation =
+    " in line No line number in module VELKO    at address [0-9A-F]{4}:[0-9A-F]{4}";
+
+TEST(Ending, EachWayARunEnds) {
+  struct {
+    const char* what;
+    ProgramStep program;
+    std::string output;  // a pattern
+    int status;
+    bool prompts;  // on terminals
+  } const rows[] = {
+      {"a number without a message", raises_unprintable,
+       "\r\nUnprintable error" + kLocation + "\r\n", 3, true},
+      {"an internal failure", raises_internal_failure,
+       "\r\nString space corrupt" + kLocation + "\r\n", 1, true},
+      {"a start-up identifier, never trapped", raises_start_up_identifier,
+       "\r\nFar heap corrupt\r\n", 1, false},
+      {"disarming the trap in its target", traps_then_disarms,
+       "\r\nFile not found" + kLocation + "\r\n", 53, true},
+      {"a division fault with the trap armed", traps_division, "trapped\r\n", 11, false},
+      {"a division fault without it", divides_by_zero, "\r\nDivision by zero" + kLocation + "\r\n",
+       11, true},
+  };
+  const std::string kPrompt = "\r\nHit any key to return to system\r\n";
+  for (const auto& row : rows) {
+    for (bool terminals : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (terminals ? " on a terminal" : " redirected"));
+      FakeHost host;
+      // Standard input is the terminal; standard output is a file, so the bytes can be read.
+      host.set_terminals(terminals, false);
+      EXPECT_EQ(run_program(host, row.program), row.status);
+      std::string output = host.standard_output();
+      EXPECT_TRUE(std::regex_match(output, std::regex(row.output)))
+          << ::testing::PrintToString(output);
+      EXPECT_EQ(host.keys_waited_for(), 0);  // standard output is redirected
+    }
+    // Both terminals: the prompt follows the report, and waits for a key.
+    FakeHost host;
+    host.set_terminal({80, 25}, "\033[1;1R");
+    host.set_terminals(true, true);
+    EXPECT_EQ(run_program(host, row.program), row.status);
+    EXPECT_EQ(host.keys_waited_for(), row.prompts ? 1 : 0) << row.what;
+    if (row.prompts) {
+      const std::string& output = host.standard_output();
+      ASSERT_GE(output.size(), kPrompt.size());
+      EXPECT_NE(output.find("\r\nHit any key to return to system"), std::string::npos) << row.what;
+    }
+  }
+}
+
+TEST(Ending, TheErrorScreensOwnEndingWaitsForNoKey) {
+  FakeRun r;
+  r.host.set_terminal({80, 25}, "\033[1;1R");
+  r.host.set_terminals(true, true);
+  EXPECT_EQ(r.run({"MISSING.1"}), 53);
+  EXPECT_EQ(r.host.keys_waited_for(), 0);
+}
+
+}  // namespace
+}  // namespace velko
