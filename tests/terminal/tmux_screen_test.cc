@@ -135,3 +135,26 @@ TEST_F(TmuxScreen, TheErrorScreenAndNoColour) {
 
 }  // namespace
 }  // namespace velko
+
+namespace velko {
+namespace {
+
+TEST_F(TmuxScreen, AnUnknownTerminalGetsAnsiAndADumbOneThePlainStream) {
+  for (const char* term : {"no-such-terminal", "dumb"}) {
+    SCOPED_TRACE(term);
+    Pane pane(80, 25);
+    pane.write_file("LOG.1", kLog);
+    ASSERT_TRUE(pane.run(velko_script(1, 25, std::string("TERM=") + term)));
+    EXPECT_EQ(pane.file("status"), "0\n");
+    auto rows = pane.screen();
+    EXPECT_EQ(text_of(rows[1]), "Tarnwick");
+    EXPECT_EQ(text_of(rows[15]), "Conversion complete.");
+    EXPECT_EQ(text_of(rows[24]), "MARK ON THE LAST ROW");
+    bool dumb = std::string(term) == "dumb";
+    EXPECT_EQ(rows[1][0].fg, dumb ? -1 : 15)
+        << "a terminal that cannot place its cursor gets no colours";
+  }
+}
+
+}  // namespace
+}  // namespace velko
