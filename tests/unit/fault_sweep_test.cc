@@ -1,0 +1,1 @@
+// Every host call failing in turn.
