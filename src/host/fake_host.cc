@@ -98,7 +98,13 @@ int FakeHost::calls(HostCall call) const {
 int FakeHost::injected(HostCall call) {
   int nth = ++counts_[call];
   auto it = faults_.find({call, nth});
-  return it == faults_.end() ? 0 : it->second;
+  if (it == faults_.end()) return 0;
+  // The host retries an interrupted call, as the Linux host does: it goes through.
+  if (it->second == EINTR) {
+    note("interrupted, retried");
+    return 0;
+  }
+  return it->second;
 }
 
 std::shared_ptr<FakeHost::Node> FakeHost::find(const std::string& path) const {
@@ -216,7 +222,10 @@ int FakeHost::truncate_file(HostHandle handle) {
 int FakeHost::close_file(HostHandle handle) {
   int error = injected(HostCall::close_file);
   auto it = handles_.find(handle);
-  if (it == handles_.end()) return EBADF;
+  if (it == handles_.end()) {
+    ++bad_closes_;
+    return EBADF;
+  }
   note("close " + it->second.path);
   handles_.erase(it);  // given up even when the close reports an error, as on Linux
   return error;

@@ -65,6 +65,8 @@ class FakeHost final : public Host {
   const std::vector<std::string>& log() const { return log_; }
   int calls(HostCall call) const;
   int open_handles() const { return static_cast<int>(handles_.size()); }
+  // Closes of a handle that was not open: a file closed twice.
+  int bad_closes() const { return bad_closes_; }
 
   HostResult<HostHandle> open_file(const std::string& path, HostAccess access) override;
   HostResult<HostHandle> create_file(const std::string& path) override;
@@ -154,6 +156,7 @@ class FakeHost final : public Host {
   SupportFault support_fault_ = SupportFault::none;
   std::size_t data_area_ = 65536;
   int keys_waited_for_ = 0;
+  int bad_closes_ = 0;
 };
 
 }  // namespace velko

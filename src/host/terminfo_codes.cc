@@ -1,9 +1,23 @@
 #include "host/terminfo_codes.h"
 
+#include <string_view>
+
 #include "host/terminfo.h"
 
 namespace velko {
 namespace {
+
+bool follows_ansi(const std::string& cursor_to) {
+  return cursor_to.rfind("\033[", 0) == 0;
+}
+
+// A capability, or `fallback` when the entry lacks it. Many entries for terminals that
+// follow the ANSI standard leave out the line-wrap switches although the terminal obeys
+// them; without them the last column could wrap.
+std::string text_or(const char* name, bool use_fallback, std::string_view fallback) {
+  std::string value = terminfo::text(name);
+  return value.empty() && use_fallback ? std::string(fallback) : value;
+}
 
 class TerminfoCodes final : public TerminalCodes {
  public:
@@ -17,21 +31,13 @@ class TerminfoCodes final : public TerminalCodes {
         bold_(terminfo::text("bold")),
         civis_(terminfo::text("civis")),
         cnorm_(terminfo::text("cnorm")),
-        rmam_(terminfo::text("rmam")),
-        smam_(terminfo::text("smam")),
+        rmam_(text_or("rmam", follows_ansi(cup_), "\033[?7l")),
+        smam_(text_or("smam", follows_ansi(cup_), "\033[?7h")),
         el_(terminfo::text("el")),
-        ind_(terminfo::text("ind")),
+        ind_(text_or("ind", true, "\n")),
         bel_(terminfo::text("bel")),
         colours_(terminfo::number("colors")),
-        bce_(terminfo::flag("bce")) {
-    // Many entries for terminals that follow the ANSI standard leave out the line-wrap
-    // switches although the terminal obeys them; without them the last column could wrap.
-    if (rmam_.empty() && cup_.rfind("\033[", 0) == 0) {
-      rmam_ = "\033[?7l";
-      smam_ = "\033[?7h";
-    }
-    if (ind_.empty()) ind_ = "\n";
-  }
+        bce_(terminfo::flag("bce")) {}
 
   bool can_place_cursor() const override { return !cup_.empty(); }
   bool erases_with_background() const override { return bce_; }

@@ -126,7 +126,7 @@ bool Pane::wait_until_finished() {
 }
 
 std::vector<PaneRow> Pane::screen() {
-  return parse_capture(tmux("capture-pane -e -p"));
+  return parse_capture(tmux("capture-pane -e -p -N"));  // with the blanks at the ends of rows
 }
 
 std::string Pane::show(const std::string& format) {

@@ -104,6 +104,11 @@ TEST_F(TmuxScreen, StartedOnTheLastRowTheWindowScrollsAboveIt) {
   EXPECT_EQ(text_of(rows[22]), "Conversion complete.");
   EXPECT_EQ(text_of(rows[19]), "LOG.1D:");
   EXPECT_EQ(text_of(rows[17]), "Line 39");
+  // The rows that scrolling brought in are blanks in the fill colour, black, to the last
+  // column: tmux does not erase with the background colour, so they were painted.
+  ASSERT_EQ(rows[17].size(), 80u);
+  EXPECT_EQ(rows[17][79].bg, 0);
+  EXPECT_EQ(rows[22][79].bg, 0);
 }
 
 TEST_F(TmuxScreen, FortyColumnsOnANarrowTerminal) {

@@ -101,41 +101,65 @@ void TerminalDisplay::put_glyph(std::uint8_t code) {
 }
 
 void TerminalDisplay::write_cells(int row, int column, std::span<const Cell> cells) {
+  if (owed_ && owed_->row == row) {
+    // Blanks owed before these cells are painted first; these cells pay for themselves.
+    if (column > owed_->from) paint_blanks(row, owed_->from, column - 1, owed_->fill);
+    owed_->from = std::max(owed_->from, column + static_cast<int>(cells.size()));
+    if (owed_->from > options_.geometry.width) owed_.reset();
+  }
   move_to(row, column);
   for (const Cell& cell : cells) {
     set_attribute(cell.attribute);
     put_glyph(cell.code);
   }
   column_ += static_cast<int>(cells.size());
-  // In the terminal's last column the cursor stays put; where it is then is not relied on.
-  if (column_ > options_.screen_columns) row_ = column_ = 0;
+  // In the terminal's last column the cursor stays on its row, at a column not relied on.
+  if (column_ > options_.screen_columns) column_ = 0;
   if (out_.size() >= kBufferSize) flush();
 }
 
-void TerminalDisplay::blank_row(int row, Attribute fill) {
-  move_to(row, 1);
+void TerminalDisplay::paint_blanks(int row, int from, int to, Attribute fill) {
+  move_to(row, from);
   set_attribute(fill);
+  emit(std::string(to - from + 1, ' '));
+  column_ += to - from + 1;
+  if (column_ > options_.screen_columns) column_ = 0;
+}
+
+void TerminalDisplay::pay_owed_blanks() {
+  if (!owed_) return;
+  Owed owed = *owed_;
+  owed_.reset();
+  paint_blanks(owed.row, owed.from, options_.geometry.width, owed.fill);
+}
+
+void TerminalDisplay::blank_row(int row, Attribute fill) {
   if (codes_->erases_with_background()) {
+    move_to(row, 1);
+    set_attribute(fill);
     emit(codes_->erase_to_end_of_line());
-    return;
+  } else {
+    paint_blanks(row, 1, options_.geometry.width, fill);
   }
-  emit(std::string(options_.geometry.width, ' '));
-  column_ += options_.geometry.width;
-  if (column_ > options_.screen_columns) row_ = column_ = 0;
 }
 
 void TerminalDisplay::scroll_up(int top, int bottom, Attribute fill) {
-  (void)top;  // the region set at take-over is the text window
+  (void)top;          // the region set at take-over is the text window
+  pay_owed_blanks();  // before the row they belong to moves up
   move_to(bottom, 1);
   // A terminal that erases with the background colour gives the new row the fill attribute.
+  // Another gives it blanks in its own colours, and the fill attribute is owed: the next
+  // print pays for the cells it covers, and the rest is painted before the row moves on.
   set_attribute(fill);
   emit(codes_->scroll_forward());
-  if (!codes_->erases_with_background()) blank_row(bottom, fill);
+  if (!codes_->erases_with_background()) owed_ = Owed{bottom, 1, fill};
 }
 
 void TerminalDisplay::blank(int top, int bottom, Attribute fill) {
-  for (int row = top; row <= bottom; ++row)
+  if (owed_ && owed_->row >= top && owed_->row <= bottom) owed_.reset();
+  for (int row = top; row <= bottom; ++row) {
     blank_row(row, fill);
+  }
 }
 
 void TerminalDisplay::hide_cursor() {
@@ -154,6 +178,7 @@ void TerminalDisplay::release_region() {
 }
 
 void TerminalDisplay::prepare_direct_output(int row, int column) {
+  pay_owed_blanks();
   // Direct output is a plain stream: its line feeds move down to the last row and scroll
   // the whole screen there, as the host's own console output does. After direct output the
   // terminal's cursor is where that output left it, so it is not placed again.
@@ -177,6 +202,7 @@ void TerminalDisplay::flush() {
 }
 
 void TerminalDisplay::give_back(int row, int column) {
+  pay_owed_blanks();
   emit(codes_->reset_attributes());
   attribute_.reset();
   release_region();

@@ -60,6 +60,8 @@ class TerminalDisplay final : public Display {
   void set_attribute(Attribute attribute);
   void put_glyph(std::uint8_t code);
   void blank_row(int row, Attribute fill);
+  void paint_blanks(int row, int from, int to, Attribute fill);
+  void pay_owed_blanks();
   void release_region();
   void emit(const std::string& bytes);
 
@@ -72,6 +74,13 @@ class TerminalDisplay final : public Display {
   std::optional<Attribute> attribute_;  // the terminal's current attribute, when known
   bool region_set_ = false;
   bool direct_ = false;  // the last bytes on the terminal came from direct output
+  // The cells of a row that a scroll brought in whose fill attribute is not painted yet.
+  struct Owed {
+    int row;
+    int from;  // this column and those after it
+    Attribute fill;
+  };
+  std::optional<Owed> owed_;
 };
 
 // The terminal display for standard output: null when standard output is not a terminal,
