@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# velko as users get it. Builds the release preset, makes the Debian package with CPack, checks
+# its control fields, installs it (into this machine with apt-get when running as root in CI,
+# else unpacked with dpkg -x into a scratch root), runs the installed program on the example
+# logs, and checks what `cmake --install` puts under a prefix, manual page included.
+#
+#   tests/package/install_test.sh        # from anywhere in the checkout
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+repo=$PWD
+export LC_ALL=C
+
+passed=0 failed=0
+pass() { passed=$((passed + 1)); echo "ok: $*"; }
+fail() { failed=$((failed + 1)); echo "FAILED: $*" >&2; }
+check() {  # check DESCRIPTION COMMAND...: passes when the command succeeds
+  local what=$1
+  shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+work=$(mktemp -d /tmp/velko-package-XXXXXX)
+installed_here=0
+cleanup() {
+  if ((installed_here)); then
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q velko >/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "== release build and package"
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
+rm -f build/release/velko_*.deb
+(cd build/release && cpack -G DEB >/dev/null)
+shopt -s nullglob
+debs=(build/release/velko_*.deb)
+shopt -u nullglob
+if ((${#debs[@]} != 1)); then
+  echo "FAILED: cpack -G DEB made ${#debs[@]} packages in build/release" >&2
+  exit 1
+fi
+deb=$repo/${debs[0]}
+echo "package: $deb"
+
+version=$(sed -n 's/^project(velko VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+field() { dpkg-deb -f "$deb" "$1"; }
+check "package name velko" test "$(field Package)" = velko
+check "package version $version, as project() says" test "$(field Version)" = "$version"
+check "section utils" test "$(field Section)" = utils
+check "maintainer" test "$(field Maintainer)" = "velko developers"
+check "a description" test -n "$(field Description)"
+check "file name velko_${version}_$(dpkg --print-architecture).deb" \
+  test "$(basename "$deb")" = "velko_${version}_$(dpkg --print-architecture).deb"
+# The dependencies come from dpkg-shlibdeps: the C library at least, with a version.
+dpkg-deb -I "$deb" >"$work/info.txt"
+dpkg-deb -c "$deb" >"$work/contents.txt"
+check "dpkg-deb -I lists the dependencies (libc6)" \
+  grep -Eq '^ Depends: .*libc6 \(>= [0-9.]+\)' "$work/info.txt"
+check "the package holds /usr/bin/velko" grep -q ' \./usr/bin/velko$' "$work/contents.txt"
+check "the package holds the manual page" \
+  grep -q ' \./usr/share/man/man1/velko\.1$' "$work/contents.txt"
+
+echo "== install"
+if [[ ${CI:-} == true && $(id -u) == 0 ]]; then
+  dpkg-query -W -f='${Status}' velko 2>/dev/null | grep -q "install ok installed" ||
+    installed_here=1
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --reinstall --no-install-recommends \
+    "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
+  velko=/usr/bin/velko
+  page=/usr/share/man/man1/velko.1
+  check "apt-get installed the package" \
+    test "$(dpkg-query -W -f='${Status}' velko)" = "install ok installed"
+  dpkg-query -L velko >"$work/listed.txt"
+  check "dpkg -L lists the program" grep -qx /usr/bin/velko "$work/listed.txt"
+  check "dpkg -L lists the page" grep -qx "$page" "$work/listed.txt"
+  if grep -qs '^path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then
+    # This machine's dpkg leaves manual pages out of every package it installs.
+    page=$work/root/usr/share/man/man1/velko.1
+    dpkg -x "$deb" "$work/root"
+  else
+    MANPAGER=cat MANWIDTH=80 man velko >"$work/man-velko.txt" 2>&1 || true
+    check "man velko finds the installed page" \
+      grep -q 'velko - split a transfer log' "$work/man-velko.txt"
+  fi
+else
+  dpkg -x "$deb" "$work/root"
+  velko=$work/root/usr/bin/velko
+  page=$work/root/usr/share/man/man1/velko.1
+fi
+check "the installed program is executable" test -x "$velko"
+check "the installed manual page is there" test -f "$page"
+
+echo "== the installed program on the example logs"
+# Runs the installed velko on examples/$1 (named in small letters, as a user might type it)
+# in a directory of its own, standard output to a file; leaves the status in $status.
+run_example() {
+  rm -rf "$work/run" && mkdir "$work/run"
+  cp "examples/$1" "$work/run/"
+  status=0
+  (cd "$work/run" && "$velko" "$(tr 'A-Z' 'a-z' <<<"$1")" >screen.txt 2>errors.txt) || status=$?
+}
+# DSZLOG.1 and BIGLOG.3 hold one item a line (no commas, quotes or leading blanks), so the
+# upper file is every line whose first byte is not a small letter and the lower file every line
+# whose first byte is not a capital.
+for log in DSZLOG.1 BIGLOG.3; do
+  run_example "$log"
+  check "$log: status 0" test "$status" = 0
+  check "$log: nothing on standard error" test ! -s "$work/run/errors.txt"
+  check "$log: ${log}U holds the lines that do not begin with a small letter" \
+    cmp -s "$work/run/${log}U" <(grep -av '^[a-z]' "examples/$log")
+  check "$log: ${log}D holds the lines that do not begin with a capital" \
+    cmp -s "$work/run/${log}D" <(grep -av '^[A-Z]' "examples/$log")
+  for line in "SCANNING $log" "${log}U:" "${log}D:"; do
+    check "$log: the screen shows the line $line" grep -Fxq "$line"$'\r' "$work/run/screen.txt"
+  done
+  check "$log: the screen ends with the completion line" \
+    test "$(tail -c 22 "$work/run/screen.txt")" = $'Conversion complete.\r'
+done
+run_example QUOTES.2
+check "QUOTES.2: status 0" test "$status" = 0
+check "QUOTES.2: 11 items in the upper file, 5 in the lower" \
+  test "$(wc -l <"$work/run/QUOTES.2U") $(wc -l <"$work/run/QUOTES.2D")" = "11 5"
+status=0
+(cd "$work/run" && "$velko" NOSUCH.1 >/dev/null 2>&1) || status=$?
+check "a missing log: status 53 (File not found)" test "$status" = 53
+
+echo "== cmake --install"
+cmake --install build/release --prefix "$work/prefix" >/dev/null
+check "bin/velko under the prefix" test -x "$work/prefix/bin/velko"
+check "share/man/man1/velko.1 under the prefix" test -f "$work/prefix/share/man/man1/velko.1"
+check "the installed page is the one in docs/" \
+  cmp -s "$work/prefix/share/man/man1/velko.1" docs/velko.1
+MANPAGER=cat MANWIDTH=80 man -l "$work/prefix/share/man/man1/velko.1" >"$work/man.txt" \
+  2>"$work/man.errors" || true
+check "man -l renders the installed page" grep -q '^NAME' "$work/man.txt"
+check "the rendered page names velko" grep -q 'velko - split a transfer log' "$work/man.txt"
+check "the rendered page has every section" \
+  test "$(grep -cE '^(SYNOPSIS|DESCRIPTION|THE SCREEN|EXIT STATUS|LIMITS|ITEMS|ENVIRONMENT|EXAMPLES|SEE ALSO)$' "$work/man.txt")" = 9
+check "man -l says nothing on standard error" test ! -s "$work/man.errors"
+if command -v groff >/dev/null; then
+  check "groff -ww finds nothing to warn about" \
+    test -z "$(groff -ww -man -Tutf8 "$work/prefix/share/man/man1/velko.1" 2>&1 >/dev/null)"
+fi
+
+echo
+echo "package: $passed passed, $failed failed"
+((failed == 0))
