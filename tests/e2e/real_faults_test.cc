@@ -1,0 +1,211 @@
+// Real faults on real files: full and read-only file systems, files the user may not write,
+// devices and FIFOs where files are expected, and a reader that goes away.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "velko_process.h"
+
+namespace velko::e2e {
+namespace {
+
+const std::string kVelko = VELKO_BINARY;
+
+std::string shell(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char chunk[4096];
+    while (std::size_t n = fread(chunk, 1, sizeof chunk, pipe))
+      out.append(chunk, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+std::string shell_quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s)
+    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Capitals and small letters, `count` lines of 101 bytes each way.
+std::string mixed_log(int count = 40) {
+  std::string log;
+  for (int i = 0; i < count; ++i) {
+    log += "Z " + std::string(97, char('a' + i % 26)) + "\r\n";
+    log += "z " + std::string(97, char('A' + i % 26)) + "\r\n";
+  }
+  return log;
+}
+
+std::string lines_starting(const std::string& log, char first) {
+  std::string out;
+  for (std::size_t at = 0; at < log.size();) {
+    std::size_t end = log.find("\r\n", at) + 2;
+    if (log[at] == first) out += log.substr(at, end - at);
+    at = end;
+  }
+  return out;
+}
+
+// A small tmpfs mounted on a directory of the scratch directory, for as long as the object
+// lives; mounting needs root, so a test without one says so and is skipped.
+class SmallDisk {
+ public:
+  SmallDisk(const ScratchDirectory& scratch, const std::string& size) : path_(scratch / "disk") {
+    ::mkdir(path_.c_str(), 0755);
+    mounted_ = shell("mount -t tmpfs -o size=" + size + " tmpfs " + shell_quoted(path_) +
+                     " 2>/dev/null && echo ok") == "ok\n";
+  }
+  ~SmallDisk() {
+    if (mounted_) shell("umount -l " + shell_quoted(path_));
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+std::string read_file(const std::string& path) {
+  std::string out;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char chunk[4096];
+    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, f))
+      out.append(chunk, n);
+    std::fclose(f);
+  }
+  return out;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+}
+
+TEST(RealFaults, AFullDiskKeepsWhatFitAndReportsDiskFull) {
+  ScratchDirectory scratch;
+  SmallDisk disk(scratch, "32k");  // eight pages
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  std::string log = mixed_log(80);  // four pages, two of them for the upper file
+  write_file(disk / "LOG.1", log);
+  // Leave one page free: the upper file fills it and the next write-out finds the disk full.
+  shell("dd if=/dev/zero of=" + shell_quoted(disk / "filler") + " bs=4096 count=3 2>/dev/null");
+  Finished run = run_velko(disk.path(), {"LOG.1"});
+  EXPECT_EQ(run.status, 61) << run.errors;
+  EXPECT_EQ(read_file(disk / "LOG.1"), log);
+  std::string upper = read_file(disk / "LOG.1U");
+  std::string expected = lines_starting(log, 'Z');
+  EXPECT_GT(upper.size(), 0u);
+  EXPECT_LT(upper.size(), expected.size());
+  EXPECT_EQ(upper, expected.substr(0, upper.size())) << "a prefix of what it would have held";
+  EXPECT_EQ(upper.size() % 512, 0u) << "the buffers the host took, whole";
+  EXPECT_NE(run.output.find("An error occured."), std::string::npos);
+}
+
+TEST(RealFaults, AReadOnlyFileSystemRefusesTheOutput) {
+  ScratchDirectory scratch;
+  SmallDisk disk(scratch, "64k");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  write_file(disk / "LOG.1", mixed_log());
+  ASSERT_EQ(shell("mount -o remount,ro " + shell_quoted(disk.path()) + " && echo ok"), "ok\n");
+  Finished run = run_velko(disk.path(), {"LOG.1"});
+  EXPECT_EQ(run.status, 70);  // permission denied: the disk is write-protected
+  EXPECT_EQ(read_file(disk / "LOG.1"), mixed_log());
+  EXPECT_NE(::access((disk / "LOG.1U").c_str(), F_OK), 0);
+}
+
+TEST(RealFaults, AnOutputFileTheUserMayNotWrite) {
+  ScratchDirectory scratch;
+  scratch.write("LOG.1", mixed_log());
+  scratch.write("LOG.1U", "keep me\r\n");
+  ::chmod((scratch / "LOG.1U").c_str(), 0444);
+  ::chmod(scratch.path().c_str(), 0777);
+  // As root the permission bits stop nothing: run velko as nobody instead.
+  std::string as_user = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  std::string status = shell("cd " + shell_quoted(scratch.path()) + " && " + as_user + kVelko +
+                             " LOG.1 >/dev/null 2>&1 </dev/null; echo $?");
+  if (status == "127\n") GTEST_SKIP() << "setpriv is not installed";
+  EXPECT_EQ(status, "75\n");
+  EXPECT_EQ(scratch.read("LOG.1U"), "keep me\r\n");
+  EXPECT_EQ(scratch.read("LOG.1"), mixed_log());
+}
+
+TEST(RealFaults, DevicesAsOutputFiles) {
+  struct {
+    const char* device;
+    int status;
+  } const rows[] = {
+      {"/dev/full", 57},  // a device that takes nothing: a device error, not a full disk
+      {"/dev/null", 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.device);
+    ScratchDirectory scratch;
+    scratch.write("LOG.1", mixed_log());
+    ASSERT_EQ(::symlink(row.device, (scratch / "LOG.1U").c_str()), 0);
+    ASSERT_EQ(::symlink(row.device, (scratch / "LOG.1D").c_str()), 0);
+    Finished run = run_velko(scratch.path(), {"LOG.1"});
+    EXPECT_EQ(run.status, row.status);
+    auto entries = scratch.entries();
+    EXPECT_EQ(entries["LOG.1U"], std::string("symlink ") + row.device)
+        << "the link is left as it was";
+    EXPECT_EQ(entries["LOG.1D"], std::string("symlink ") + row.device);
+    EXPECT_EQ(scratch.read("LOG.1"), mixed_log());
+  }
+}
+
+TEST(RealFaults, AFifoAsTheSource) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(::mkfifo((scratch / "LOG.1").c_str(), 0600), 0);
+  std::string log = mixed_log();
+  // Each pass opens the source anew and reads it to its end. The second writer may open the
+  // FIFO only once the first pass has closed it, which is when the upper file is complete.
+  std::string upper = lines_starting(log, 'Z');
+  std::thread writer([&] {
+    for (int pass = 0; pass < 2; ++pass) {
+      while (pass == 1 && scratch.read("LOG.1U").value_or("").size() < upper.size()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      int fd = ::open((scratch / "LOG.1").c_str(), O_WRONLY);
+      if (fd < 0) return;
+      ssize_t written = ::write(fd, log.data(), log.size());
+      (void)written;
+      ::close(fd);
+    }
+  });
+  Finished run = run_velko(scratch.path(), {"LOG.1"});
+  writer.join();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(scratch.read("LOG.1U"), lines_starting(log, 'Z'));
+  EXPECT_EQ(scratch.read("LOG.1D"), lines_starting(log, 'z'));
+}
+
+TEST(RealFaults, AReaderThatGoesAwayLosesOnlyTheScreen) {
+  ScratchDirectory scratch;
+  std::string log = mixed_log();
+  scratch.write("LOG.1", log);
+  std::string status =
+      shell("bash -c " + shell_quoted("cd " + shell_quoted(scratch.path()) + " && " + kVelko +
+                                      " LOG.1 </dev/null 2>/dev/null | head -c1 "
+                                      ">/dev/null; echo ${PIPESTATUS[0]}"));
+  EXPECT_EQ(status, "0\n");
+  EXPECT_EQ(scratch.read("LOG.1U"), lines_starting(log, 'Z'));
+  EXPECT_EQ(scratch.read("LOG.1D"), lines_starting(log, 'z'));
+}
+
+}  // namespace
+}  // namespace velko::e2e

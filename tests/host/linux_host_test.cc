@@ -1,0 +1,140 @@
+// The Linux host against the real system: real files in a scratch directory, the errors
+// the system reports, and a read interrupted by a signal.
+
+#include "host/linux_host.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace velko {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LinuxHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/velko-host-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string at(const std::string& name) const { return (dir_ / name).string(); }
+
+  char* argv_[2] = {const_cast<char*>("velko"), nullptr};
+  LinuxHost host_{1, argv_};
+  fs::path dir_;
+};
+
+TEST_F(LinuxHostTest, ReportsTheSystemsErrors) {
+  fs::create_directory(dir_ / "sub");
+  std::ofstream(at("file")) << "x";
+  EXPECT_EQ(host_.open_file(at("missing"), HostAccess::read).error, ENOENT);
+  EXPECT_EQ(host_.open_file(at("file/inside"), HostAccess::read).error, ENOTDIR);
+  EXPECT_EQ(host_.open_file(at("sub"), HostAccess::write).error, EISDIR);
+  EXPECT_EQ(host_.create_file(at("file")).error, EEXIST);
+  EXPECT_EQ(host_.list_directory(at("missing")).error, ENOENT);
+
+  HostResult<HostHandle> full = host_.open_file("/dev/full", HostAccess::write);
+  ASSERT_TRUE(full.ok());
+  HostWrite write = host_.write_file(full.value, "abc", 3);
+  EXPECT_EQ(write.written, 0u);
+  EXPECT_EQ(write.error, ENOSPC);
+  EXPECT_EQ(host_.close_file(full.value), 0);
+}
+
+TEST_F(LinuxHostTest, WritesReadsAndCutsFiles) {
+  HostResult<HostHandle> created = host_.create_file(at("new"));
+  ASSERT_TRUE(created.ok());
+  EXPECT_EQ(host_.write_file(created.value, "hello", 5).written, 5u);
+  EXPECT_EQ(host_.close_file(created.value), 0);
+
+  HostResult<HostHandle> out = host_.open_file(at("new"), HostAccess::write);
+  ASSERT_TRUE(out.ok());
+  EXPECT_EQ(host_.truncate_file(out.value), 0);
+  EXPECT_EQ(host_.write_file(out.value, "bye", 3).written, 3u);
+  host_.close_file(out.value);
+
+  HostResult<HostHandle> in = host_.open_file(at("new"), HostAccess::read);
+  ASSERT_TRUE(in.ok());
+  char bytes[16];
+  HostResult<std::size_t> read = host_.read_file(in.value, bytes, sizeof bytes);
+  EXPECT_EQ(std::string(bytes, read.value), "bye");
+  EXPECT_EQ(host_.read_file(in.value, bytes, sizeof bytes).value, 0u);
+  host_.close_file(in.value);
+}
+
+TEST_F(LinuxHostTest, TellsFilesDirectoriesAndStreamsApart) {
+  std::ofstream(at("file")) << "x";
+  fs::create_hard_link(at("file"), at("link"));
+  ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+  auto info = [&](const std::string& path) {
+    HostResult<HostHandle> h = host_.open_file(path, HostAccess::read);
+    EXPECT_TRUE(h.ok()) << path;
+    HostFileInfo i = host_.file_info(h.value).value;
+    host_.close_file(h.value);
+    return i;
+  };
+  HostFileInfo file = info(at("file")), link = info(at("link")), dir = info(dir_.string());
+  EXPECT_FALSE(file.is_directory || file.is_character_device);
+  EXPECT_EQ(std::pair(file.device, file.inode), std::pair(link.device, link.inode));
+  EXPECT_TRUE(dir.is_directory);
+  EXPECT_TRUE(info("/dev/null").is_character_device);
+  int writer = ::open(at("fifo").c_str(), O_RDWR);  // keeps the FIFO's other end open
+  EXPECT_TRUE(info(at("fifo")).is_character_device);
+  ::close(writer);
+
+  auto names = host_.list_directory(dir_.string()).value;
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"fifo", "file", "link"}));
+}
+
+TEST_F(LinuxHostTest, AnInterruptedReadIsRetried) {
+  ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+  // A handler without SA_RESTART makes the blocked read fail with EINTR.
+  struct sigaction action {
+  }, saved{};
+  action.sa_handler = [](int) {};
+  ::sigaction(SIGALRM, &action, &saved);
+  std::thread writer([&] {
+    int fd = ::open(at("fifo").c_str(), O_WRONLY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ssize_t written = ::write(fd, "late", 4);
+    (void)written;
+    ::close(fd);
+  });
+  HostResult<HostHandle> in = host_.open_file(at("fifo"), HostAccess::read);
+  ASSERT_TRUE(in.ok());
+  itimerval alarm{{0, 0}, {0, 50000}};  // 50 ms into the read
+  ::setitimer(ITIMER_REAL, &alarm, nullptr);
+  char bytes[8];
+  HostResult<std::size_t> read = host_.read_file(in.value, bytes, sizeof bytes);
+  writer.join();
+  ::sigaction(SIGALRM, &saved, nullptr);
+  EXPECT_TRUE(read.ok()) << read.error;
+  EXPECT_EQ(std::string(bytes, read.value), "late");
+  host_.close_file(in.value);
+}
+
+TEST_F(LinuxHostTest, KnowsTheCurrentDirectory) {
+  fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  EXPECT_EQ(host_.current_directory(), fs::canonical(dir_).string());
+  fs::current_path(before);
+}
+
+}  // namespace
+}  // namespace velko
