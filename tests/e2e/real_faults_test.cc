@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "support/shell.h"
 #include "velko_process.h"
 
 namespace velko::e2e {
@@ -19,22 +20,9 @@ namespace {
 
 const std::string kVelko = VELKO_BINARY;
 
+using testing::shell_quoted;
 std::string shell(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char chunk[4096];
-    while (std::size_t n = fread(chunk, 1, sizeof chunk, pipe))
-      out.append(chunk, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-std::string shell_quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s)
-    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
+  return testing::run_command(command);
 }
 
 // Capitals and small letters, `count` lines of 101 bytes each way.

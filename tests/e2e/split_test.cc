@@ -12,18 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "support/screens.h"
 #include "velko_process.h"
 
 namespace velko::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using Lines = std::vector<std::string>;
-
-Lines operator+(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using testing::crlf;
+using testing::error_screen;
+using testing::Lines;
+using testing::lower_pass_error_screen;
+using testing::success_screen;
+using testing::operator+;
 
 std::string repeat(const std::string& text, int times) {
   std::string out;
@@ -38,47 +39,6 @@ std::string byte_run(int first, int last) {
   for (int b = first; b <= last; ++b)
     out += static_cast<char>(b);
   return out;
-}
-
-// The banner up to the empty line before the first pass. A name that does not fit on the
-// 80-column line after "SCANNING " (72 bytes or more) starts on a line of its own.
-Lines banner(const std::string& scanning) {
-  Lines lines = {"", "Tarnwick", "A transfer-log splitter, written by the velko developers", ""};
-  if (scanning.size() >= 72) {
-    lines = lines + Lines{"SCANNING ", scanning};
-  } else {
-    lines.push_back("SCANNING " + scanning);
-  }
-  lines.push_back("");
-  return lines;
-}
-
-const Lines kErrorScreen = {
-    "An error occured.",
-    "",
-    "Format VELKO [Filename.X]",
-    "     (where X is some number)",
-    "     Output:",
-    "          Filename.XU (contains upper case)",
-    "          Filename.XD (contains lower case)",
-    "",
-    "If problems are encountered, please contact the velko maintainers",
-    "through the issue tracker of the velko project.",
-    "",
-};
-
-std::string success_screen(const std::string& scanning, const Lines& upper, const Lines& lower) {
-  return crlf(banner(scanning) + Lines{scanning + "U:"} + upper + Lines{"", scanning + "D:"} +
-              lower + Lines{"", "", "Conversion complete."});
-}
-
-std::string error_screen(const std::string& scanning) {
-  return crlf(banner(scanning) + kErrorScreen);
-}
-
-// A failure in the lower pass: the upper summary stands above the error screen.
-std::string lower_pass_error_screen(const std::string& scanning, const Lines& upper) {
-  return crlf(banner(scanning) + Lines{scanning + "U:"} + upper + Lines{""} + kErrorScreen);
 }
 
 // What a case puts into its directory before the run.

@@ -158,11 +158,4 @@ std::map<std::string, std::string> ScratchDirectory::entries() const {
   return found;
 }
 
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines)
-    text += line + "\r\n";
-  return text;
-}
-
 }  // namespace velko::e2e

@@ -49,7 +49,4 @@ class ScratchDirectory {
   std::string path_;
 };
 
-// Joins lines, each ended by CR LF.
-std::string crlf(const std::vector<std::string>& lines);
-
 }  // namespace velko::e2e

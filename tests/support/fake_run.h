@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/fake_host.h"
+#include "support/screens.h"
 
 namespace velko::testing {
 
@@ -22,11 +23,5 @@ struct FakeRun {
   std::string file(const std::string& name) const { return host.contents("/w/" + name); }
   bool has(const std::string& name) const { return host.exists("/w/" + name); }
 };
-
-// The lines of a file or of the output, without their CR LF.
-std::vector<std::string> lines_of(const std::string& text);
-
-// Joins lines, each ended by CR LF.
-std::string crlf(const std::vector<std::string>& lines);
 
 }  // namespace velko::testing

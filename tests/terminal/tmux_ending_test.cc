@@ -21,8 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Pane;
-using testing::quoted;
 using testing::run_command;
+using testing::shell_quoted;
 using testing::text_of;
 
 const std::string kVelko = VELKO_BINARY;
@@ -35,16 +35,16 @@ class FullDisk {
  public:
   explicit FullDisk(const fs::path& dir) : dir_(dir) {
     fs::create_directories(dir_);
-    mounted_ = run_command("mount -t tmpfs -o size=64k tmpfs " + quoted(dir_.string()) +
+    mounted_ = run_command("mount -t tmpfs -o size=64k tmpfs " + shell_quoted(dir_.string()) +
                            " 2>/dev/null && echo ok") == "ok\n";
     if (!mounted_) return;
     std::ofstream(dir_ / "LOG.1", std::ios::binary) << "A\r\nz, ";
-    run_command("dd if=/dev/zero of=" + quoted((dir_ / "filler").string()) +
+    run_command("dd if=/dev/zero of=" + shell_quoted((dir_ / "filler").string()) +
                 " bs=4096 2>/dev/null");
   }
   ~FullDisk() {
     // Lazily: the pane's shell may still stand in the directory.
-    if (mounted_) run_command("umount -l " + quoted(dir_.string()));
+    if (mounted_) run_command("umount -l " + shell_quoted(dir_.string()));
   }
   bool mounted() const { return mounted_; }
 
@@ -55,6 +55,15 @@ class FullDisk {
 
 const std::regex kDiskFullReport(
     "Disk full in line No line number in module VELKO    at address [0-9A-F]{4}:[0-9A-F]{4}");
+
+// Starts velko on the full disk in the pane, with the terminal's settings noted before and
+// after it, and waits until it asks for a key.
+bool start_full_disk_run(Pane& pane) {
+  return pane.run("clear\ncd disk\nstty -g > ../before\n" + kVelko +
+                      " LOG.1\necho $? > ../status\nstty -g > ../after\necho after the run",
+                  false) &&
+         pane.wait_for_text("Hit any key to return to system");
+}
 
 class Ending : public ::testing::Test {
  protected:
@@ -67,10 +76,7 @@ TEST_F(Ending, AFullDiskAtTheLastCloseGivesAReportAndWaitsForAKey) {
   Pane pane(80, 25);
   FullDisk disk(pane.dir() / "disk");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-  ASSERT_TRUE(pane.run("clear\ncd disk\nstty -g > ../before\n" + kVelko +
-                           " LOG.1\necho $? > ../status\nstty -g > ../after\necho after the run",
-                       false));
-  ASSERT_TRUE(pane.wait_for_text("Hit any key to return to system"));
+  ASSERT_TRUE(start_full_disk_run(pane));
   auto rows = pane.screen();
   // The error screen ends with an empty line; the report's first line end adds another.
   int prompt = 0;
@@ -103,8 +109,9 @@ TEST_F(Ending, RedirectedTheReportGoesIntoTheFileAndNothingWaits) {
     fs::remove_all(dir);
     GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
   }
-  std::string status = run_command("cd " + quoted((dir / "disk").string()) + " && timeout 20 " +
-                                   kVelko + " LOG.1 > ../out < /dev/null; echo $?");
+  std::string status =
+      run_command("cd " + shell_quoted((dir / "disk").string()) + " && timeout 20 " + kVelko +
+                  " LOG.1 > ../out < /dev/null; echo $?");
   EXPECT_EQ(status, "62\n");
   std::ifstream in(dir / "out", std::ios::binary);
   std::string out{std::istreambuf_iterator<char>(in), {}};
@@ -114,7 +121,7 @@ TEST_F(Ending, RedirectedTheReportGoesIntoTheFileAndNothingWaits) {
   EXPECT_TRUE(std::regex_match(last.substr(0, last.size() - 2), kDiskFullReport)) << last;
   EXPECT_EQ(last.substr(last.size() - 2), "\r\n");
   EXPECT_EQ(out.find("Hit any key"), std::string::npos);
-  run_command("umount -l " + quoted((dir / "disk").string()));
+  run_command("umount -l " + shell_quoted((dir / "disk").string()));
   fs::remove_all(dir);
 }
 
@@ -149,12 +156,9 @@ TEST_F(Ending, AKilledRunLeavesTheTerminalAsItWas) {
   Pane pane(80, 25);
   FullDisk disk(pane.dir() / "disk");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-  ASSERT_TRUE(pane.run("clear\ncd disk\nstty -g > ../before\n" + kVelko +
-                           " LOG.1\necho $? > ../status\nstty -g > ../after\necho after the run",
-                       false));
-  ASSERT_TRUE(pane.wait_for_text("Hit any key to return to system"));
+  ASSERT_TRUE(start_full_disk_run(pane));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  run_command("pkill -TERM -f " + quoted(kVelko + " LOG.1"));
+  run_command("pkill -TERM -f " + shell_quoted(kVelko + " LOG.1"));
   ASSERT_TRUE(pane.wait_until_finished());
   EXPECT_EQ(pane.file("status"), "143\n");  // died of SIGTERM
   EXPECT_EQ(pane.file("before"), pane.file("after"));

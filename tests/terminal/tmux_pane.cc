@@ -3,31 +3,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <thread>
 
 namespace velko::testing {
 
 namespace fs = std::filesystem;
-
-std::string run_command(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char chunk[4096];
-    while (std::size_t n = fread(chunk, 1, sizeof chunk, pipe))
-      out.append(chunk, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s)
-    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 std::vector<PaneRow> parse_capture(const std::string& capture) {
   std::vector<PaneRow> rows(1);
@@ -117,7 +98,7 @@ std::string Pane::finished_command(const std::string& socket) {
 bool Pane::run(const std::string& script, bool wait) {
   write_file("script.sh", script + "\n" + finished_command(socket_) + "\nsleep 120\n");
   tmux("new-session -d -x " + std::to_string(columns_) + " -y " + std::to_string(rows_) + " -c " +
-       quoted(dir_.string()) + " " + quoted("bash --norc --noprofile script.sh"));
+       shell_quoted(dir_.string()) + " " + shell_quoted("bash --norc --noprofile script.sh"));
   return !wait || wait_until_finished();
 }
 
@@ -130,7 +111,7 @@ std::vector<PaneRow> Pane::screen() {
 }
 
 std::string Pane::show(const std::string& format) {
-  std::string out = tmux("display -p " + quoted(format));
+  std::string out = tmux("display -p " + shell_quoted(format));
   return out.substr(0, out.find('\n'));
 }
 

@@ -4,14 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "support/shell.h"
+
 // A tmux server of its own, for running the real program in a real terminal and reading
 // the terminal's cells back.
 namespace velko::testing {
-
-// Runs a shell command and returns what it wrote to standard output.
-std::string run_command(const std::string& command);
-// `s` quoted for the shell.
-std::string quoted(const std::string& s);
 
 // One cell of a pane as capture-pane shows it: the character (as UTF-8) and its colours
 // (-1 for the terminal's default).

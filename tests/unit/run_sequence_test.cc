@@ -9,38 +9,13 @@
 namespace velko {
 namespace {
 
+using testing::banner;
 using testing::crlf;
 using testing::FakeRun;
+using testing::kErrorScreen;
+using testing::Lines;
 using testing::lines_of;
-using Lines = std::vector<std::string>;
-
-Lines banner(const std::string& scanning) {
-  return {"",
-          "Tarnwick",
-          "A transfer-log splitter, written by the velko developers",
-          "",
-          "SCANNING " + scanning,
-          ""};
-}
-
-const Lines kErrorScreen = {
-    "An error occured.",
-    "",
-    "Format VELKO [Filename.X]",
-    "     (where X is some number)",
-    "     Output:",
-    "          Filename.XU (contains upper case)",
-    "          Filename.XD (contains lower case)",
-    "",
-    "If problems are encountered, please contact the velko maintainers",
-    "through the issue tracker of the velko project.",
-    "",
-};
-
-Lines operator+(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using testing::operator+;
 
 TEST(RunSequence, SplitsItemsByTheCaseOfTheirFirstByte) {
   FakeRun r;
