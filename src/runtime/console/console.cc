@@ -1,5 +1,6 @@
 #include "runtime/console/console.h"
 
+#include "runtime/console/fit_rule.h"
 #include "runtime/console/terminal_display.h"
 #include "runtime/errors/raise_error.h"
 
@@ -48,10 +49,9 @@ void Console::use_for_printing() {
 
 void Console::print_text(std::string_view s) {
   if (!screen_) {
-    // The fit rule on the 8-bit output column: 0 reads as 255.
+    // On the 8-bit output column, 0 reads as 255.
     auto c0 = static_cast<std::uint8_t>(redirected_.column() - 1);
-    int room = kRedirectedWidth - c0;
-    if (c0 != 0 && (room < 0 || static_cast<std::size_t>(room) < s.size())) redirected_.end_line();
+    if (must_start_new_row(c0, kRedirectedWidth, s.size())) redirected_.end_line();
     redirected_.put(s);
     return;
   }

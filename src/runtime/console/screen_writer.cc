@@ -1,7 +1,8 @@
 #include "runtime/console/screen_writer.h"
 
 #include <algorithm>
-#include <vector>
+
+#include "runtime/console/fit_rule.h"
 
 namespace velko {
 
@@ -17,9 +18,7 @@ ScreenWriter::ScreenWriter(Display& display, const DisplayGeometry& geometry)
 }
 
 bool ScreenWriter::must_start_new_row(std::size_t length) const {
-  int c0 = column_ - 1;
-  int room = width() - c0;
-  return c0 != 0 && (room < 0 || static_cast<std::size_t>(room) < length);
+  return velko::must_start_new_row(column_ - 1, width(), length);
 }
 
 void ScreenWriter::show(std::string_view text, Attribute cell, Attribute fill) {
@@ -29,12 +28,10 @@ void ScreenWriter::show(std::string_view text, Attribute cell, Attribute fill) {
                             [](char c) { return static_cast<unsigned char>(c) < 32; });
   if (plain && column_ - 1 + static_cast<int>(text.size()) <= width()) {
     if (text.empty()) return;
-    std::vector<Cell> run;
-    run.reserve(text.size());
-    for (char c : text)
-      run.push_back({static_cast<std::uint8_t>(c), cell});
-    std::copy(run.begin(), run.end(), &grid_.at(row_, column_));
-    display_.write_cells(row_, column_, run);
+    Cell* run = &grid_.at(row_, column_);
+    for (std::size_t i = 0; i < text.size(); ++i)
+      run[i] = {static_cast<std::uint8_t>(text[i]), cell};
+    display_.write_cells(row_, column_, {run, text.size()});
     column_ += static_cast<int>(text.size());
     return;
   }
