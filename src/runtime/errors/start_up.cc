@@ -50,33 +50,21 @@ void show_no87(Host& host) {
   }
 }
 
-// Ends a start-up that cannot go on: a line end, the message, a line end, and the ending.
-[[noreturn]] void start_up_failure(Runtime& rt, ErrorNumber number) {
-  rt.errors.current = rt.errors.first_error = number_of(number);
-  write_direct(rt, std::string("\r\n").append(message_text(number_of(number))).append("\r\n"));
-  ending_sequence(rt);
-}
-
-// Everything from the host check to the string space, in this order; raises nothing.
+// Everything from the host check to the string space, in this order. What start-up cannot
+// get past is raised before the trap can be armed, so it ends the run with its report.
 void start_run_time(Runtime& rt) {
   Host& host = rt.host;
   HostVersion version = host.version();
-  if (version.major == 2 && version.minor < 10) {
-    start_up_failure(rt, ErrorNumber::requires_newer_host);
-  }
+  if (version.major == 2 && version.minor < 10) raise_error(ErrorNumber::requires_newer_host);
   rt.console.start_up();
   std::size_t data = host.data_area();
-  if (data < kFixedData) start_up_failure(rt, ErrorNumber::start_up_out_of_memory);
+  if (data < kFixedData) raise_error(ErrorNumber::start_up_out_of_memory);
   rt.errors.output_redirected = !host.standard_output_is_terminal();
   rt.errors.input_redirected = !host.standard_input_is_terminal();
   host.switch_break_checking_off();
   rt.errors.break_checking_saved = true;
   std::size_t pool = data - kFixedData;
-  if (pool == 0) {
-    rt.errors.current = rt.errors.first_error = number_of(ErrorNumber::out_of_memory);
-    fatal_report(rt);
-    ending_sequence(rt);
-  }
+  if (pool == 0) raise_error(ErrorNumber::out_of_memory);  // no room for a string space at all
   rt.strings.set_up(static_cast<int>(pool));
 }
 
@@ -90,7 +78,11 @@ int run_program(Host& host, ProgramStep first_step) {
   Runtime rt(host);
   ProgramStep step = first_step;
   try {
-    start_run_time(rt);
+    try {
+      start_run_time(rt);
+    } catch (const RunTimeError& error) {
+      take_error(rt, error.number);
+    }
     rt.errors.in_program = true;
     for (;;) {
       try {
