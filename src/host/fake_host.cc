@@ -159,8 +159,17 @@ HostResult<HostHandle> FakeHost::create_file(const std::string& path) {
   return {new_handle(find(path), HostAccess::write, path), 0};
 }
 
-HostResult<HostHandle> FakeHost::open_standard_output() {
-  if (int error = injected(HostCall::open_standard_output)) return {-1, error};
+HostResult<HostHandle> FakeHost::open_device(HostDevice device, int unit, HostAccess access) {
+  if (int error = injected(HostCall::open_device)) return {-1, error};
+  if (device != HostDevice::standard_output) {
+    const char* names[] = {"keyboard", "", "printer", "serial"};
+    std::string path = std::string("/dev/") + names[static_cast<int>(device)];
+    if (device != HostDevice::keyboard) path += std::to_string(unit);
+    auto node = find(path);
+    if (!node) return {-1, ENOENT};
+    note("open device " + path);
+    return {new_handle(node, access, path), 0};
+  }
   auto node = std::make_shared<Node>();
   node->character_device = true;
   node->standard_output = true;

@@ -14,7 +14,7 @@ namespace velko {
 enum class HostCall {
   open_file,
   create_file,
-  open_standard_output,
+  open_device,
   read_file,
   write_file,
   truncate_file,
@@ -70,7 +70,9 @@ class FakeHost final : public Host {
 
   HostResult<HostHandle> open_file(const std::string& path, HostAccess access) override;
   HostResult<HostHandle> create_file(const std::string& path) override;
-  HostResult<HostHandle> open_standard_output() override;
+  // Standard output, or the node /dev/keyboard, /dev/printer1, /dev/serial2 ... of the fake's
+  // files, which a test adds with add_character_device.
+  HostResult<HostHandle> open_device(HostDevice device, int unit, HostAccess access) override;
   HostResult<std::size_t> read_file(HostHandle handle, char* into, std::size_t size) override;
   HostWrite write_file(HostHandle handle, const char* bytes, std::size_t size) override;
   int truncate_file(HostHandle handle) override;

@@ -25,6 +25,10 @@ struct HostResult {
 
 enum class HostAccess { read, write };
 
+// The devices that a program can open by name: the terminal's keyboard, standard output,
+// the printers and the serial ports (units from 1).
+enum class HostDevice { keyboard, standard_output, printer, serial_port };
+
 struct HostFileInfo {
   bool is_directory = false;
   // Character devices, FIFOs and sockets: streams without a length or a position.
@@ -67,7 +71,7 @@ class Host {
   virtual HostResult<HostHandle> open_file(const std::string& path, HostAccess access) = 0;
   // Creates a file that does not exist yet, for writing; an existing one is left alone.
   virtual HostResult<HostHandle> create_file(const std::string& path) = 0;
-  virtual HostResult<HostHandle> open_standard_output() = 0;
+  virtual HostResult<HostHandle> open_device(HostDevice device, int unit, HostAccess access) = 0;
   virtual HostResult<std::size_t> read_file(HostHandle handle, char* into, std::size_t size) = 0;
   // Writes all `size` bytes unless the host refuses some; see HostWrite.
   virtual HostWrite write_file(HostHandle handle, const char* bytes, std::size_t size) = 0;

@@ -61,8 +61,19 @@ HostResult<HostHandle> LinuxHost::create_file(const std::string& path) {
   return handle_or_error(retry([&] { return ::open(path.c_str(), flags, 0666); }));
 }
 
-HostResult<HostHandle> LinuxHost::open_standard_output() {
-  return handle_or_error(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
+HostResult<HostHandle> LinuxHost::open_device(HostDevice device, int unit, HostAccess access) {
+  switch (device) {
+    case HostDevice::keyboard:
+      return open_file("/dev/tty", access);
+    case HostDevice::standard_output:
+      // A handle of its own, so that closing it leaves standard output open.
+      return handle_or_error(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
+    case HostDevice::printer:
+      return open_file("/dev/lp" + std::to_string(unit - 1), access);
+    case HostDevice::serial_port:
+      return open_file("/dev/ttyS" + std::to_string(unit - 1), access);
+  }
+  return {-1, ENODEV};
 }
 
 HostResult<std::size_t> LinuxHost::read_file(HostHandle handle, char* into, std::size_t size) {

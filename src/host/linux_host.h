@@ -13,7 +13,7 @@ class LinuxHost final : public Host {
 
   HostResult<HostHandle> open_file(const std::string& path, HostAccess access) override;
   HostResult<HostHandle> create_file(const std::string& path) override;
-  HostResult<HostHandle> open_standard_output() override;
+  HostResult<HostHandle> open_device(HostDevice device, int unit, HostAccess access) override;
   HostResult<std::size_t> read_file(HostHandle handle, char* into, std::size_t size) override;
   HostWrite write_file(HostHandle handle, const char* bytes, std::size_t size) override;
   int truncate_file(HostHandle handle) override;

@@ -312,3 +312,22 @@ TEST(FileTable, AStreamSourceDeliversByte26AsData) {
 
 }  // namespace
 }  // namespace velko
+
+namespace velko {
+namespace {
+
+TEST(FileTable, AKeyboardEndsAnItemAtItsReturnWithoutWaitingForMore) {
+  Files f;
+  f.host.add_character_device("/dev/keyboard", "ab\rcd\r");
+  f.table.open("KYBD:", 1, kBuffer, kIn);
+  ByteString item;
+  f.table.read_item(1, item);
+  EXPECT_EQ(item.view(), "ab");
+  EXPECT_EQ(f.host.calls(HostCall::read_file), 3) << "a, b, and the return: nothing after it";
+  f.table.read_item(1, item);
+  EXPECT_EQ(item.view(), "cd");
+  EXPECT_EQ(error_of([&] { f.table.open("KYBD:", 2, kBuffer, kOut); }), ErrorNumber::bad_file_mode);
+}
+
+}  // namespace
+}  // namespace velko

@@ -85,30 +85,29 @@ void FileTable::open(std::string_view name, int number, int buffer_request, File
 void FileTable::open_device(const DeviceWord& device, std::string_view name, int number,
                             FileMode mode, std::size_t buffer_size) {
   bool input = mode == FileMode::input;
-  std::string path;
+  HostDevice host_device = HostDevice::serial_port;
   switch (device.device) {
     case Device::keyboard:
       if (!input) raise_error(ErrorNumber::bad_file_mode);
-      path = "/dev/tty";
+      host_device = HostDevice::keyboard;
       break;
     case Device::screen:
     case Device::console:
       if (input) raise_error(ErrorNumber::bad_file_mode);
+      host_device = HostDevice::standard_output;
       break;
     case Device::printer:
       if (input) raise_error(ErrorNumber::bad_file_mode);
       if (!is_printer_option(device.options)) raise_error(ErrorNumber::bad_file_name);
-      path = "/dev/lp" + std::to_string(device.unit - 1);
+      host_device = HostDevice::printer;
       break;
     case Device::serial:
-      path = "/dev/ttyS" + std::to_string(device.unit - 1);
       break;
     case Device::pipe:
       raise_error(ErrorNumber::device_unavailable);
   }
   HostResult<HostHandle> handle =
-      path.empty() ? host_.open_standard_output()
-                   : host_.open_file(path, input ? HostAccess::read : HostAccess::write);
+      host_.open_device(host_device, device.unit, input ? HostAccess::read : HostAccess::write);
   if (!handle.ok()) raise_error(ErrorNumber::device_unavailable);
   HandleGuard guard(host_, handle.value);
 
