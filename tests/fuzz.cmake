@@ -1,1 +1,55 @@
-# Runs the fuzz targets from the test build.
+# The fuzz targets: their checks run the regression inputs in the unit tests, and, when clang
+# is there, the targets are built with the fuzz preset and each runs for a bounded time.
+
+target_sources(velko_unit_tests PRIVATE
+  ${PROJECT_SOURCE_DIR}/fuzz/canonical_name_check.cc
+  ${PROJECT_SOURCE_DIR}/fuzz/item_reader_check.cc
+)
+target_include_directories(velko_unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+find_path(VTERM_INCLUDE_DIR vterm.h)
+find_library(VTERM_LIBRARY vterm)
+if(VTERM_INCLUDE_DIR AND VTERM_LIBRARY)
+  target_sources(velko_unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/console_check.cc)
+  target_include_directories(velko_unit_tests PRIVATE ${VTERM_INCLUDE_DIR})
+  target_link_libraries(velko_unit_tests PRIVATE velko_linux_host ${VTERM_LIBRARY})
+  target_compile_definitions(velko_unit_tests PRIVATE VELKO_FUZZ_CONSOLE)
+endif()
+
+# One run of the fuzzers is enough: a clang test build leaves them to the g++ one.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(STATUS "Fuzz targets: run from the g++ test build")
+  return()
+endif()
+find_program(VELKO_CLANGXX clang++)
+if(NOT VELKO_CLANGXX)
+  message(STATUS "Fuzz targets: clang++ not found, they are not built or run")
+  return()
+endif()
+
+set(VELKO_FUZZ_SECONDS 30 CACHE STRING "How long each fuzz target runs in the tests")
+set(fuzz_build ${PROJECT_SOURCE_DIR}/build/fuzz)
+
+add_test(NAME fuzz.build
+  COMMAND sh -c "\"${CMAKE_COMMAND}\" --preset fuzz && \"${CMAKE_COMMAND}\" --build --preset fuzz"
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+set_tests_properties(fuzz.build PROPERTIES FIXTURES_SETUP velko_fuzzers)
+
+set(fuzz_targets item_reader_fuzz canonical_name_fuzz)
+if(VTERM_INCLUDE_DIR AND VTERM_LIBRARY)
+  list(APPEND fuzz_targets console_fuzz)
+endif()
+
+foreach(target IN LISTS fuzz_targets)
+  set(options "")
+  if(target STREQUAL "item_reader_fuzz")
+    set(options "-max_len=70000")  # room for items of 32,767 bytes and two that fill the space
+  endif()
+  add_test(NAME fuzz.${target}
+    COMMAND ${CMAKE_COMMAND} -DFUZZER=${fuzz_build}/fuzz/${target}
+            -DSEEDS=${PROJECT_SOURCE_DIR}/fuzz/corpus/${target}
+            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/fuzzing/${target} -DSECONDS=${VELKO_FUZZ_SECONDS}
+            -DOPTIONS=${options} -P ${PROJECT_SOURCE_DIR}/fuzz/run_fuzzer.cmake)
+  # Alone, so that the time goes to fuzzing and the counts say what a core does in it.
+  set_tests_properties(fuzz.${target} PROPERTIES FIXTURES_REQUIRED velko_fuzzers RUN_SERIAL TRUE
+                       TIMEOUT 300)
+endforeach()
