@@ -1,0 +1,193 @@
+#include "support/emulated_terminal.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <sstream>
+
+#include "host/ansi_codes.h"
+#include "host/terminfo_codes.h"
+#include "runtime/console/code_page_437.h"
+
+namespace velko::testing {
+namespace {
+
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A terminal's sequences, loaded once and lent to each display.
+class LentCodes final : public TerminalCodes {
+ public:
+  explicit LentCodes(const TerminalCodes& codes) : codes_(codes) {}
+  bool can_place_cursor() const override { return codes_.can_place_cursor(); }
+  bool erases_with_background() const override { return codes_.erases_with_background(); }
+  int colours() const override { return codes_.colours(); }
+  std::string cursor_to(int row, int column) const override {
+    return codes_.cursor_to(row, column);
+  }
+  std::string scroll_region(int top, int bottom) const override {
+    return codes_.scroll_region(top, bottom);
+  }
+  std::string foreground(int colour) const override { return codes_.foreground(colour); }
+  std::string background(int colour) const override { return codes_.background(colour); }
+  std::string reset_attributes() const override { return codes_.reset_attributes(); }
+  std::string blink() const override { return codes_.blink(); }
+  std::string bold() const override { return codes_.bold(); }
+  std::string hide_cursor() const override { return codes_.hide_cursor(); }
+  std::string show_cursor() const override { return codes_.show_cursor(); }
+  std::string autowrap_off() const override { return codes_.autowrap_off(); }
+  std::string autowrap_on() const override { return codes_.autowrap_on(); }
+  std::string erase_to_end_of_line() const override { return codes_.erase_to_end_of_line(); }
+  std::string scroll_forward() const override { return codes_.scroll_forward(); }
+  std::string bell() const override { return codes_.bell(); }
+
+ private:
+  const TerminalCodes& codes_;
+};
+
+std::string hex(std::uint32_t value) {
+  std::ostringstream out;
+  out << std::hex << value;
+  return out.str();
+}
+
+int index_of(const VTermColor& colour) {
+  return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -1;
+}
+
+// Why the emulator's cell does not show the model's, or "" when it does.
+std::string compare(const Cell& model, const VTermScreenCell& shown) {
+  char32_t glyph = shown.chars[0] == 0 ? U' ' : shown.chars[0];
+  char32_t expected = glyph_code_point(model.code);
+  if (glyph != expected) {
+    return "glyph U+" + hex(glyph) + " for code " + std::to_string(model.code);
+  }
+  bool never_drawn = VTERM_COLOR_IS_DEFAULT_FG(&shown.fg) && VTERM_COLOR_IS_DEFAULT_BG(&shown.bg);
+  if (never_drawn && expected == U' ' && model.attribute == kStartAttribute) return "";
+  int bg = index_of(shown.bg);
+  if (bg != kAnsi[background_of(model.attribute)]) {
+    return "background " + std::to_string(bg) + " for attribute " + hex(model.attribute);
+  }
+  if (expected == U' ') return "";  // a blank shows no foreground
+  int fg = foreground_of(model.attribute);
+  int want = kAnsi[fg & 7];
+  int got = index_of(shown.fg);
+  bool bright = fg >= 8;
+  bool same = bright ? (got == want + 8 || (shown.attrs.bold && got == want)) : got == want;
+  if (!same || (!bright && shown.attrs.bold)) {
+    return "foreground " + std::to_string(got) + (shown.attrs.bold ? " bold" : "") +
+           " for attribute " + hex(model.attribute);
+  }
+  if (bool(shown.attrs.blink) != blinks(model.attribute)) {
+    return "blink for attribute " + hex(model.attribute);
+  }
+  return "";
+}
+
+const char* const kKindNames[kTerminalKinds] = {"ansi", "xterm-256color", "xterm", "tmux-256color",
+                                                "linux"};
+
+}  // namespace
+
+const char* terminal_kind_name(int index) {
+  return kKindNames[index % kTerminalKinds];
+}
+
+const TerminalCodes& terminal_kind(int index) {
+  static const std::array<std::unique_ptr<TerminalCodes>, kTerminalKinds> kinds = [] {
+    std::array<std::unique_ptr<TerminalCodes>, kTerminalKinds> loaded{
+        std::make_unique<AnsiCodes>()};
+    for (int i = 1; i < kTerminalKinds; ++i) {
+      loaded[i] = terminfo_codes(STDERR_FILENO, kKindNames[i]);
+      if (!loaded[i]) loaded[i] = std::make_unique<AnsiCodes>();
+    }
+    return loaded;
+  }();
+  return *kinds[index % kTerminalKinds];
+}
+
+std::unique_ptr<TerminalCodes> lend(const TerminalCodes& codes) {
+  return std::make_unique<LentCodes>(codes);
+}
+
+EmulatedTerminal::EmulatedTerminal(std::unique_ptr<TerminalCodes> codes,
+                                   const TerminalOptions& options)
+    : width_(options.geometry.width),
+      rows_(options.geometry.rows),
+      screen_columns_(options.screen_columns) {
+  console_.start_up(std::make_unique<TerminalDisplay>(host_, std::move(codes), options));
+  vt_ = vterm_new(options.screen_rows, options.screen_columns);
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  callbacks_.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) {
+      static_cast<EmulatedTerminal*>(user)->cursor_visible_ = value->boolean;
+    }
+    return 1;
+  };
+  vterm_screen_set_callbacks(screen_, &callbacks_, this);
+  vterm_screen_reset(screen_, 1);
+  // The terminal's cursor starts where the display found it.
+  feed("\033[" + std::to_string(options.geometry.cursor_row) + ";" +
+       std::to_string(options.geometry.cursor_column) + "H");
+}
+
+EmulatedTerminal::~EmulatedTerminal() {
+  vterm_free(vt_);
+}
+
+void EmulatedTerminal::sync() {
+  console_.flush();
+  const std::string& out = host_.standard_output();
+  feed(std::string_view(out).substr(fed_));
+  fed_ = out.size();
+}
+
+std::string EmulatedTerminal::difference() const {
+  const CellGrid& grid = console_.screen()->grid();
+  for (int r = 1; r <= rows_; ++r) {
+    for (int c = 1; c <= screen_columns_; ++c) {
+      VTermScreenCell shown = cell_at(r, c);
+      std::string why;
+      if (c <= width_) {
+        why = compare(grid.at(r, c), shown);
+      } else if (shown.chars[0] != 0 && shown.chars[0] != U' ') {
+        why = "a glyph beyond the grid";
+      }
+      if (!why.empty()) return "cell " + std::to_string(r) + "," + std::to_string(c) + ": " + why;
+    }
+  }
+  return "";
+}
+
+std::string EmulatedTerminal::cursor() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return std::to_string(pos.row + 1) + "," + std::to_string(pos.col + 1) +
+         (cursor_visible_ ? " shown" : " hidden");
+}
+
+// In pieces: libvterm takes room on its stack in proportion to what it is given at once,
+// and a few thousand blanked rows would overflow it. It does not carry a character's UTF-8
+// bytes over from one piece to the next, so each piece ends before a character.
+void EmulatedTerminal::feed(std::string_view bytes) {
+  constexpr std::size_t kPiece = 4096;
+  auto starts_character = [&](std::size_t at) {
+    return (static_cast<unsigned char>(bytes[at]) & 0xC0) != 0x80;
+  };
+  while (!bytes.empty()) {
+    std::size_t end = std::min(kPiece, bytes.size());
+    while (end < bytes.size() && end > 1 && !starts_character(end))
+      --end;
+    vterm_input_write(vt_, bytes.data(), end);
+    bytes.remove_prefix(end);
+  }
+}
+
+VTermScreenCell EmulatedTerminal::cell_at(int row, int column) const {
+  VTermScreenCell cell;
+  vterm_screen_get_cell(screen_, {row - 1, column - 1}, &cell);
+  return cell;
+}
+
+}  // namespace velko::testing

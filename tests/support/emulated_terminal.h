@@ -1,0 +1,59 @@
+#pragma once
+
+#include <vterm.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/fake_host.h"
+#include "host/terminal_codes.h"
+#include "runtime/console/console.h"
+#include "runtime/console/terminal_display.h"
+
+// A console drawing on the terminal display, whose output goes into a real terminal emulator
+// (libvterm), so that the emulator's screen can be held against the console's own grid.
+namespace velko::testing {
+
+// The kinds of terminal checked: the ANSI fallback, then terminfo entries with and without
+// background-colour erase, with 8 or 256 colours. Loaded once.
+inline constexpr int kTerminalKinds = 5;
+const char* terminal_kind_name(int index);
+const TerminalCodes& terminal_kind(int index);
+// A display's own handle on codes that outlive it.
+std::unique_ptr<TerminalCodes> lend(const TerminalCodes& codes);
+
+class EmulatedTerminal {
+ public:
+  EmulatedTerminal(std::unique_ptr<TerminalCodes> codes, const TerminalOptions& options);
+  ~EmulatedTerminal();
+  EmulatedTerminal(const EmulatedTerminal&) = delete;
+  EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;
+
+  Console& console() { return console_; }
+  // Everything the display has written, fed to the emulator.
+  void sync();
+  // The first cell where the emulator's screen differs from the console's grid, or "";
+  // beyond the grid's width the terminal must show blanks.
+  std::string difference() const;
+  // The emulator's cursor: "row,column shown" or "row,column hidden".
+  std::string cursor() const;
+  std::size_t bytes_written() const { return host_.standard_output().size(); }
+
+ private:
+  void feed(std::string_view bytes);
+  VTermScreenCell cell_at(int row, int column) const;
+
+  FakeHost host_;
+  Console console_{host_};
+  int width_;
+  int rows_;
+  int screen_columns_;
+  VTerm* vt_;
+  VTermScreen* screen_;
+  VTermScreenCallbacks callbacks_{};
+  bool cursor_visible_ = true;
+  std::size_t fed_ = 0;
+};
+
+}  // namespace velko::testing
