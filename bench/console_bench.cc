@@ -220,9 +220,6 @@ class AccountingDisplay final : public Display {
   void hide_cursor() override {
     charge(accounts_.other_bytes, [&] { inner_->hide_cursor(); });
   }
-  void place_cursor(int row, int column) override {
-    charge(accounts_.other_bytes, [&] { inner_->place_cursor(row, column); });
-  }
   void prepare_direct_output(int row, int column) override {
     charge(accounts_.other_bytes, [&] { inner_->prepare_direct_output(row, column); });
   }

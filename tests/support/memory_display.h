@@ -20,11 +20,12 @@ class MemoryDisplay final : public Display {
   void scroll_up(int top, int bottom, Attribute fill) override;
   void blank(int top, int bottom, Attribute fill) override { cells.blank(top, bottom, fill); }
   void hide_cursor() override { cursor_visible = false; }
-  void place_cursor(int row, int column) override;
   void prepare_direct_output(int row, int column) override { place_cursor(row, column); }
   void bell() override { ++bells; }
   void flush() override {}
   void give_back(int row, int column) override;
+
+  void place_cursor(int row, int column);
 
   CellGrid cells;
   int cursor_row = 0;

@@ -30,7 +30,6 @@ class Display {
   // Makes every cell of rows top..bottom a blank with attribute `fill`.
   virtual void blank(int top, int bottom, Attribute fill) = 0;
   virtual void hide_cursor() = 0;
-  virtual void place_cursor(int row, int column) = 0;
   // Readies the screen for bytes that reach it without the console, as a plain stream at
   // (row, column): everything drawn is written first.
   virtual void prepare_direct_output(int row, int column) = 0;

@@ -166,10 +166,6 @@ void TerminalDisplay::hide_cursor() {
   emit(codes_->hide_cursor());
 }
 
-void TerminalDisplay::place_cursor(int row, int column) {
-  move_to(row, column);
-}
-
 void TerminalDisplay::release_region() {
   if (!region_set_) return;
   emit(codes_->scroll_region(1, options_.screen_rows));

@@ -46,7 +46,6 @@ class TerminalDisplay final : public Display {
   void scroll_up(int top, int bottom, Attribute fill) override;
   void blank(int top, int bottom, Attribute fill) override;
   void hide_cursor() override;
-  void place_cursor(int row, int column) override;
   void prepare_direct_output(int row, int column) override;
   void bell() override;
   void flush() override;
