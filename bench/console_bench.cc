@@ -32,18 +32,20 @@
 #include <vector>
 
 #include "host/ansi_codes.h"
-#include "host/fake_host.h"
+#include "support/fake_host.h"
 #include "host/linux_host.h"
 #include "host/terminfo_codes.h"
 #include "runtime/console/console.h"
 #include "runtime/console/terminal_display.h"
 #include "runtime/errors/start_up.h"
 #include "splitter/run_sequence.h"
+#include "support/shell.h"
 
 namespace velko {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::shell_quoted;
 
 constexpr int kLogLines = 400;
 constexpr double kBytesAim = 1.3;           // terminal bytes per printed byte, bar a constant
@@ -445,13 +447,6 @@ bool measure_bytes() {
 
 // ---------------------------------------------------------------------------------------
 // Start-up
-
-std::string shell_quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s)
-    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 int shell(const std::string& command) {
   int status = std::system(command.c_str());

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "host/fake_host.h"
+#include "support/fake_host.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/file_table.h"
 #include "runtime/strings/byte_string.h"

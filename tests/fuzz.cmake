@@ -6,13 +6,9 @@ target_sources(velko_unit_tests PRIVATE
   ${PROJECT_SOURCE_DIR}/fuzz/item_reader_check.cc
 )
 target_include_directories(velko_unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
-find_path(VTERM_INCLUDE_DIR vterm.h)
-find_library(VTERM_LIBRARY vterm)
-if(VTERM_INCLUDE_DIR AND VTERM_LIBRARY)
-  target_sources(velko_unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/console_check.cc
-                 support/emulated_terminal.cc)
-  target_include_directories(velko_unit_tests PRIVATE ${VTERM_INCLUDE_DIR})
-  target_link_libraries(velko_unit_tests PRIVATE velko_linux_host ${VTERM_LIBRARY})
+if(VELKO_HAVE_VTERM)
+  target_sources(velko_unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/console_check.cc)
+  target_link_libraries(velko_unit_tests PRIVATE velko_emulated_terminal)
   target_compile_definitions(velko_unit_tests PRIVATE VELKO_FUZZ_CONSOLE)
 endif()
 
@@ -36,7 +32,7 @@ add_test(NAME fuzz.build
 set_tests_properties(fuzz.build PROPERTIES FIXTURES_SETUP velko_fuzzers)
 
 set(fuzz_targets item_reader_fuzz canonical_name_fuzz)
-if(VTERM_INCLUDE_DIR AND VTERM_LIBRARY)
+if(VELKO_HAVE_VTERM)
   list(APPEND fuzz_targets console_fuzz)
 endif()
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/fake_host.h"
+#include "support/fake_host.h"
 #include "host/terminal_codes.h"
 #include "runtime/console/console.h"
 #include "runtime/console/terminal_display.h"

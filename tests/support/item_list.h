@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/fake_host.h"
+#include "support/fake_host.h"
 #include "runtime/errors/error_number.h"
 
 namespace velko::testing {

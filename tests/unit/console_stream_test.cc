@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/fake_host.h"
+#include "support/fake_host.h"
 #include "runtime/console/console.h"
 #include "runtime/errors/raise_error.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/fake_host.h"
+#include "support/fake_host.h"
 #include "runtime/errors/start_up.h"
 #include "splitter/run_sequence.h"
 

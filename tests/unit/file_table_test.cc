@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/fake_host.h"
+#include "support/fake_host.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/strings/byte_string.h"
 #include "runtime/strings/string_space.h"

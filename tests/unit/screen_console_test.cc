@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/fake_host.h"
+#include "support/fake_host.h"
 #include "runtime/console/console.h"
 #include "runtime/errors/raise_error.h"
 #include "support/memory_display.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/fake_host.h"
+#include "support/fake_host.h"
 #include "runtime/console/cursor_reply.h"
 #include "runtime/console/display.h"
 #include "runtime/console/terminal_display.h"

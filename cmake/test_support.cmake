@@ -1,0 +1,31 @@
+# The pieces that the tests, the fuzz targets and the benchmarks share, each built once:
+#   velko_fake_host          the in-memory host (tests/support/fake_host.*)
+#   velko_test_shell         running a shell command, quoting for the shell
+#   velko_emulated_terminal  the console drawing into libvterm, when libvterm is there
+# VELKO_HAVE_VTERM says whether the last one exists.
+if(TARGET velko_fake_host)
+  return()
+endif()
+
+set(VELKO_TEST_SUPPORT ${PROJECT_SOURCE_DIR}/tests/support)
+
+add_library(velko_fake_host STATIC ${VELKO_TEST_SUPPORT}/fake_host.cc)
+target_include_directories(velko_fake_host PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(velko_fake_host PUBLIC velko_ansi_codes)
+
+add_library(velko_test_shell STATIC ${VELKO_TEST_SUPPORT}/shell.cc)
+target_include_directories(velko_test_shell PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+
+find_path(VTERM_INCLUDE_DIR vterm.h)
+find_library(VTERM_LIBRARY vterm)
+if(VTERM_INCLUDE_DIR AND VTERM_LIBRARY)
+  set(VELKO_HAVE_VTERM ON)
+  add_library(velko_emulated_terminal STATIC ${VELKO_TEST_SUPPORT}/emulated_terminal.cc)
+  target_include_directories(velko_emulated_terminal PUBLIC ${VTERM_INCLUDE_DIR})
+  target_link_libraries(velko_emulated_terminal PUBLIC velko_core velko_fake_host velko_linux_host
+                        ${VTERM_LIBRARY})
+else()
+  set(VELKO_HAVE_VTERM OFF)
+  message(WARNING "libvterm not found (Debian: libvterm-dev): the terminal round-trip tests and "
+                  "the console fuzzer are not built")
+endif()
