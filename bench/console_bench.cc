@@ -32,13 +32,13 @@
 #include <vector>
 
 #include "host/ansi_codes.h"
-#include "support/fake_host.h"
 #include "host/linux_host.h"
 #include "host/terminfo_codes.h"
 #include "runtime/console/console.h"
 #include "runtime/console/terminal_display.h"
 #include "runtime/errors/start_up.h"
 #include "splitter/run_sequence.h"
+#include "support/fake_host.h"
 #include "support/shell.h"
 
 namespace velko {

@@ -2,10 +2,10 @@
 
 #include <sstream>
 
-#include "support/fake_host.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/file_table.h"
 #include "runtime/strings/byte_string.h"
+#include "support/fake_host.h"
 
 namespace velko::fuzzing {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "support/fake_host.h"
 #include "host/terminal_codes.h"
 #include "runtime/console/console.h"
 #include "runtime/console/terminal_display.h"
+#include "support/fake_host.h"
 
 // A console drawing on the terminal display, whose output goes into a real terminal emulator
 // (libvterm), so that the emulator's screen can be held against the console's own grid.

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_host.h"
 #include "runtime/errors/error_number.h"
+#include "support/fake_host.h"
 
 namespace velko::testing {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "support/fake_host.h"
 #include "runtime/console/console.h"
 #include "runtime/errors/raise_error.h"
+#include "support/fake_host.h"
 
 namespace velko {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_host.h"
 #include "runtime/errors/start_up.h"
 #include "splitter/run_sequence.h"
+#include "support/fake_host.h"
 
 namespace velko {
 namespace {

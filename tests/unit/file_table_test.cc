@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_host.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/strings/byte_string.h"
 #include "runtime/strings/string_space.h"
+#include "support/fake_host.h"
 
 namespace velko {
 namespace {

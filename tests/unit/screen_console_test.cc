@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_host.h"
 #include "runtime/console/console.h"
 #include "runtime/errors/raise_error.h"
+#include "support/fake_host.h"
 #include "support/memory_display.h"
 
 namespace velko {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "support/fake_host.h"
 #include "runtime/console/cursor_reply.h"
 #include "runtime/console/display.h"
 #include "runtime/console/terminal_display.h"
+#include "support/fake_host.h"
 
 namespace velko {
 namespace {
