@@ -92,6 +92,8 @@ class Host {
   virtual bool standard_input_is_terminal() = 0;
   // Bytes for standard output; what became of them is not reported (printing never fails).
   virtual void write_standard_output(std::string_view bytes) = 0;
+  // Bytes for standard error, likewise.
+  virtual void write_standard_error(std::string_view bytes) = 0;
 
   // The terminal on standard output.
   virtual TerminalSize terminal_size() = 0;

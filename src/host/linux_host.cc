@@ -163,6 +163,10 @@ void LinuxHost::write_standard_output(std::string_view bytes) {
   write_file(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
+void LinuxHost::write_standard_error(std::string_view bytes) {
+  write_file(STDERR_FILENO, bytes.data(), bytes.size());
+}
+
 TerminalSize LinuxHost::terminal_size() {
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {};

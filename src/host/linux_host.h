@@ -28,6 +28,7 @@ class LinuxHost final : public Host {
   bool standard_output_is_terminal() override;
   bool standard_input_is_terminal() override;
   void write_standard_output(std::string_view bytes) override;
+  void write_standard_error(std::string_view bytes) override;
 
   TerminalSize terminal_size() override;
   std::unique_ptr<TerminalCodes> terminal_codes() override;

@@ -41,6 +41,17 @@ std::string byte_run(int first, int last) {
   return out;
 }
 
+// The line a failed run leaves on standard error, for the statuses these tests meet.
+std::string reason(int status) {
+  static const std::map<int, std::string> kTexts = {
+      {5, "Illegal function call"}, {14, "Out of string space"},    {52, "Bad file name or number"},
+      {53, "File not found"},       {55, "File already open"},      {61, "Disk full"},
+      {64, "Bad file name"},        {75, "Path/File access error"}, {76, "Path not found"},
+  };
+  if (status == 0) return "";
+  return "velko: run-time error " + std::to_string(status) + ": " + kTexts.at(status) + "\n";
+}
+
 // What a case puts into its directory before the run.
 struct Fixture {
   enum class Kind { file, read_only_file, directory, symlink, hard_link };
@@ -304,7 +315,7 @@ TEST_P(Split, StatusOutputAndFiles) {
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.output, c.output);
   expect_entries(dir, expected);
-  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.errors, reason(c.status));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Split, ::testing::ValuesIn(kCases),
@@ -341,7 +352,7 @@ TEST(DiskFull, TheUpperFileKeepsWhatTheHostAcceptedAndTheRunEndsWithError61) {
   EXPECT_EQ(run.status, 61);
   EXPECT_EQ(run.output, error_screen("LOG.1"));
   expect_entries(dir, {{"LOG.1", "file " + source}, {"LOG.1U", "file " + source.substr(0, 1024)}});
-  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.errors, "velko: run-time error 61: Disk full\n");
 }
 
 // The upper summary outgrows the string space a little under 20,000 bytes. Where exactly
@@ -367,6 +378,54 @@ TEST(StringSpace, AnUpperSummaryTooLargeEndsTheRunWithError14) {
   EXPECT_EQ(upper, source.substr(0, written * 101));
   EXPECT_GE(written, 190u);
   EXPECT_LE(written, 200u);
+  EXPECT_EQ(run.errors, reason(14));
+}
+
+// "--help" and "--version" alone answer on standard output and touch nothing; anything else
+// is a name, and a log called --help is reached as ./--help.
+TEST(Options, HelpAndVersionAloneAnswerAndEverythingElseIsAName) {
+  struct Row {
+    Lines arguments;
+    int status;
+    std::string first_line;  // of standard output
+  };
+  const Row rows[] = {
+      {{"--help"}, 0, "Usage: velko NAME"},
+      {{"--version"}, 0, "velko " VELKO_VERSION},
+      {{"--helpx"}, 53, ""},
+      {{"--help", "x"}, 53, ""},
+      {{"--version", "--help"}, 53, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments.front() + (row.arguments.size() > 1 ? " ..." : ""));
+    ScratchDirectory dir;
+    dir.write("LOG.1", kShortLog);
+    std::map<std::string, std::string> before = dir.entries();
+    Finished run = run_velko(dir.path(), row.arguments);
+    EXPECT_EQ(run.status, row.status);
+    if (row.status == 0) {
+      EXPECT_EQ(run.output.substr(0, run.output.find('\n')), row.first_line);
+      EXPECT_EQ(run.output.find('\r'), std::string::npos) << "a plain Linux text, not the console";
+      EXPECT_EQ(run.errors, "");
+    } else {
+      std::string name = row.arguments.size() > 1 ? "--HELP X" : "--HELPX";
+      if (row.arguments.front() == "--version") name = "--VERSION --HELP";
+      EXPECT_EQ(run.output, error_screen(name));
+      EXPECT_EQ(run.errors, reason(row.status));
+    }
+    expect_entries(dir, before);
+  }
+}
+
+TEST(Options, ALogNamedLikeAnOptionSplitsByItsPath) {
+  ScratchDirectory dir;
+  dir.write("--help", kShortLog);
+  Finished run = run_velko(dir.path(), {"./--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, success_screen("./--HELP", kShortUpper, kShortLower));
+  expect_entries(dir, {{"--help", "file " + kShortLog},
+                       {"--HELPU", "file " + crlf(kShortUpper)},
+                       {"--HELPD", "file " + crlf(kShortLower)}});
   EXPECT_EQ(run.errors, "");
 }
 

@@ -62,6 +62,7 @@ class FakeHost final : public Host {
   bool exists(const std::string& path) const;
   std::string contents(const std::string& path) const;
   const std::string& standard_output() const { return standard_output_; }
+  const std::string& standard_error() const { return standard_error_; }
   const std::vector<std::string>& log() const { return log_; }
   int calls(HostCall call) const;
   int open_handles() const { return static_cast<int>(handles_.size()); }
@@ -87,6 +88,7 @@ class FakeHost final : public Host {
   bool standard_output_is_terminal() override { return stdout_is_terminal_; }
   bool standard_input_is_terminal() override { return stdin_is_terminal_; }
   void write_standard_output(std::string_view bytes) override;
+  void write_standard_error(std::string_view bytes) override { standard_error_ += bytes; }
 
   TerminalSize terminal_size() override { return terminal_size_; }
   std::unique_ptr<TerminalCodes> terminal_codes() override;
@@ -140,6 +142,7 @@ class FakeHost final : public Host {
   std::map<int, std::size_t> short_writes_;
   std::vector<std::string> log_;
   std::string standard_output_;
+  std::string standard_error_;
   std::string current_directory_ = "/";
   std::vector<std::string> arguments_;
   std::vector<std::string> environment_;

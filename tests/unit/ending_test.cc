@@ -58,6 +58,23 @@ TEST(Ending, AFailureWhileTheEndingClosesAFileGivesAFatalReport) {
   EXPECT_EQ(r.status, 57);  // the error that started it
   EXPECT_EQ(r.host.open_handles(), 0);
   EXPECT_EQ(r.file("LOG.1D"), "");
+  // One line on standard error, after everything else, names what the status says.
+  EXPECT_EQ(r.host.standard_error(), "velko: run-time error 57: Device I/O error\n");
+}
+
+TEST(Ending, TheCauseOnStandardErrorNamesAnInternalFailureByItsIdentifier) {
+  FakeRun r;
+  r.host.add_file("/w/LOG.1", "A\r\n");
+  r.host.set_version({2, 5});  // start-up stops before the program's first step
+  EXPECT_EQ(r.run({"LOG.1"}), 1);
+  EXPECT_EQ(r.host.standard_error(), "velko: internal error 0x9800: Requires DOS 2.10 or later\n");
+}
+
+TEST(Ending, ASuccessfulRunSaysNothingOnStandardError) {
+  FakeRun r;
+  r.host.add_file("/w/LOG.1", "A\r\nb\r\n");
+  EXPECT_EQ(r.run({"LOG.1"}), 0);
+  EXPECT_EQ(r.host.standard_error(), "");
 }
 
 TEST(Ending, TheReportNamesTheSameAddressEveryRun) {
