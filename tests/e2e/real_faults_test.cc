@@ -122,11 +122,17 @@ TEST(RealFaults, AnOutputFileTheUserMayNotWrite) {
   scratch.write("LOG.1U", "keep me\r\n");
   ::chmod((scratch / "LOG.1U").c_str(), 0444);
   ::chmod(scratch.path().c_str(), 0777);
-  // As root the permission bits stop nothing: run velko as nobody instead.
-  std::string as_user = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-  std::string status = shell("cd " + shell_quoted(scratch.path()) + " && " + as_user + kVelko +
-                             " LOG.1 >/dev/null 2>&1 </dev/null; echo $?");
-  if (status == "127\n") GTEST_SKIP() << "setpriv is not installed";
+  // As root the permission bits stop nothing: run velko as nobody instead, from a copy that
+  // nobody may run (the build tree can lie in a directory that only root may enter).
+  std::string velko = kVelko, as_user;
+  if (geteuid() == 0) {
+    if (shell("command -v setpriv").empty()) GTEST_SKIP() << "setpriv is not installed";
+    velko = scratch / "velko";
+    shell("cp " + shell_quoted(kVelko) + " " + shell_quoted(velko));
+    as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  std::string status = shell("cd " + shell_quoted(scratch.path()) + " && " + as_user +
+                             shell_quoted(velko) + " LOG.1 >/dev/null 2>&1 </dev/null; echo $?");
   EXPECT_EQ(status, "75\n");
   EXPECT_EQ(scratch.read("LOG.1U"), "keep me\r\n");
   EXPECT_EQ(scratch.read("LOG.1"), mixed_log());
