@@ -83,6 +83,10 @@ class Host {
 
   // Directories. The current directory is an absolute path with '/' separators.
   virtual std::string current_directory() = 0;
+  // 0 when `path` names a directory entry, else the errno (ENOENT when there is none). A link
+  // is not followed: one that leads nowhere is an entry all the same.
+  virtual int find_entry(const std::string& path) = 0;
+  // The names of the directory's entries, in no particular order, "." and ".." left out.
   virtual HostResult<std::vector<std::string>> list_directory(const std::string& path) = 0;
 
   // The process.

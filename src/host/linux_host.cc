@@ -129,6 +129,11 @@ std::string LinuxHost::current_directory() {
   return path;
 }
 
+int LinuxHost::find_entry(const std::string& path) {
+  struct stat st;
+  return retry([&] { return ::lstat(path.c_str(), &st); }) == 0 ? 0 : errno;
+}
+
 HostResult<std::vector<std::string>> LinuxHost::list_directory(const std::string& path) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.empty() ? "/" : path.c_str()), ::closedir);
   if (!dir) return {{}, errno};

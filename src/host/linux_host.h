@@ -21,6 +21,7 @@ class LinuxHost final : public Host {
   HostResult<HostFileInfo> file_info(HostHandle handle) override;
 
   std::string current_directory() override;
+  int find_entry(const std::string& path) override;
   HostResult<std::vector<std::string>> list_directory(const std::string& path) override;
 
   std::vector<std::string> arguments() override;

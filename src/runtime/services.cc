@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "runtime/command_line.h"
 #include "runtime/errors/ending.h"
 #include "runtime/errors/error_trap.h"
 #include "runtime/errors/raise_error.h"
@@ -20,12 +21,7 @@ Runtime& called(Runtime& rt, const Here& at) {
 }  // namespace
 
 std::string command_tail(Runtime& rt, Here at) {
-  std::string tail;
-  for (const std::string& argument : called(rt, at).host.arguments()) {
-    if (!tail.empty()) tail += ' ';
-    tail += argument;
-  }
-  return tail;
+  return command_line(called(rt, at).host);
 }
 
 void print_text(Runtime& rt, Operand s, Here at) {

@@ -138,6 +138,42 @@ TEST(RealFaults, AnOutputFileTheUserMayNotWrite) {
   EXPECT_EQ(scratch.read("LOG.1"), mixed_log());
 }
 
+// A directory that the user may enter but not list, as one of mode 711 is to all but its
+// owner: names spelled as they are on disk work in it, and a name that must be looked for
+// among its entries is refused as an access error.
+TEST(RealFaults, ADirectoryTheUserMaySearchButNotList) {
+  ScratchDirectory scratch;
+  ::mkdir((scratch / "locked").c_str(), 0755);
+  ::mkdir((scratch / "locked/Sub").c_str(), 0755);
+  scratch.write("locked/log.1", mixed_log());
+  scratch.write("locked/Sub/LOG.1", mixed_log());
+  // Search only, for whoever runs velko: the owner here, or nobody when the test is root,
+  // for whom permission bits stop nothing.
+  ::chmod((scratch / "locked").c_str(), 0111);
+  ::chmod((scratch / "locked/Sub").c_str(), 0777);
+  ::chmod(scratch.path().c_str(), 0711);
+  std::string as_user = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  struct {
+    const char* name;
+    const char* status;
+  } const rows[] = {
+      {"locked/LOG.1", "75\n"},      // the entry is log.1
+      {"locked/sub/LOG.1", "75\n"},  // the directory is Sub
+      {"locked/Sub/LOG.1", "0\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string status = shell("cd " + shell_quoted(scratch.path()) + " && " + as_user + kVelko +
+                               " " + row.name + " >/dev/null 2>&1 </dev/null; echo $?");
+    if (status == "127\n") GTEST_SKIP() << "setpriv is not installed";
+    EXPECT_EQ(status, row.status);
+  }
+  ::chmod((scratch / "locked").c_str(), 0755);
+  EXPECT_EQ(scratch.read("locked/Sub/LOG.1U"), lines_starting(mixed_log(), 'Z'));
+  EXPECT_EQ(scratch.read("locked/Sub/LOG.1D"), lines_starting(mixed_log(), 'z'));
+  EXPECT_EQ(scratch.read("locked/log.1"), mixed_log());
+}
+
 TEST(RealFaults, DevicesAsOutputFiles) {
   struct {
     const char* device;

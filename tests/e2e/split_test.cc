@@ -243,6 +243,46 @@ const Case kCases[] = {
      error_screen(kLongName),
      {}},
 
+    // Linux names: the spelling typed finds the entry, and a long name is found by what it
+    // reduces to but never written to for it.
+    {"ALongNameTypedAsItIs",
+     {file("longname1", kShortLog)},
+     {"longname1"},
+     0,
+     success_screen("LONGNAME1", kShortUpper, kShortLower),
+     {{"LONGNAME.1U", crlf(kShortUpper)}, {"LONGNAME.1D", crlf(kShortLower)}}},
+    {"DirectoriesWithLongNamesTypedAsTheyAre",
+     {directory("logs"), directory("logs/transfers"), file("logs/transfers/dsz.1", kShortLog)},
+     {"logs/transfers/dsz.1"},
+     0,
+     success_screen("LOGS/TRANSFERS/DSZ.1", kShortUpper, kShortLower),
+     {{"logs/transfers/DSZ.1U", crlf(kShortUpper)}, {"logs/transfers/DSZ.1D", crlf(kShortLower)}}},
+    {"TheSpellingTypedWinsOverAnotherCase",
+     {file("dszlog.1", kShortLog), file("DszLog.1", "Q not this one\r\n")},
+     {"dszlog.1"},
+     0,
+     success_screen("DSZLOG.1", kShortUpper, kShortLower),
+     {{"DSZLOG.1U", crlf(kShortUpper)}, {"DSZLOG.1D", crlf(kShortLower)}}},
+    {"ALongNameReachedByIts8Dot3Form",
+     {file("transfers1", kShortLog)},
+     {"transfer.s1"},
+     0,
+     success_screen("TRANSFER.S1", kShortUpper, kShortLower),
+     {{"TRANSFER.S1U", crlf(kShortUpper)}, {"TRANSFER.S1D", crlf(kShortLower)}}},
+    {"LongNamesThatReduceToTheOutputNamesAreLeftAlone",
+     {file("longname1", kShortLog), file("longname1u", "precious\r\n"),
+      file("LongName1D", "precious too\r\n")},
+     {"longname1"},
+     0,
+     success_screen("LONGNAME1", kShortUpper, kShortLower),
+     {{"LONGNAME.1U", crlf(kShortUpper)}, {"LONGNAME.1D", crlf(kShortLower)}}},
+    {"NineBytesBeforeTheDotIsStillABadName",
+     {file("transfers.lo", kShortLog)},
+     {"transfers.lo"},
+     64,
+     error_screen("TRANSFERS.LO"),
+     {}},
+
     // Output names that would overwrite the source.
     {"OutputNameReducesToTheSource",
      {file("LOG.123", kShortLog)},
@@ -322,6 +362,31 @@ INSTANTIATE_TEST_SUITE_P(Runs, Split, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                            return std::string(info.param.name);
                          });
+
+// A working directory of 150 bytes reads as DOS would show it, by the 8.3 forms of its
+// components, and its full names stay within 129 bytes.
+TEST(WorkingDirectory, ADeepOneReadsAsItsReducedNames) {
+  ScratchDirectory dir;
+  std::string deep = dir.path();
+  for (const char* part :
+       {"bulletin-board-nodes-one-to-fourteen", "transfer-logs-of-the-whole-night",
+        "dsz-logs-of-every-node-on-the-bbs", "december-twenty-ninth-and-after"}) {
+    deep += '/';
+    deep += part;
+    fs::create_directory(deep);
+  }
+  ASSERT_EQ(deep.size(), 150u);
+  std::string inside = deep.substr(dir.path().size() + 1) + "/";
+  dir.write(inside + "DSZLOG.1", kDszLog);
+
+  Finished run = run_velko(deep, {"DSZLOG.1"});
+
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, success_screen("DSZLOG.1", kDszUpper, kDszLower));
+  EXPECT_EQ(dir.read(inside + "DSZLOG.1U"), crlf(kDszUpper));
+  EXPECT_EQ(dir.read(inside + "DSZLOG.1D"), crlf(kDszLower));
+  EXPECT_EQ(run.errors, "");
+}
 
 // Printing never fails: a device that discards the screen, or one that refuses every byte,
 // leaves the run and its files as they would be.

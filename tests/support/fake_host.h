@@ -20,6 +20,7 @@ enum class HostCall {
   truncate_file,
   close_file,
   file_info,
+  find_entry,
   list_directory,
 };
 
@@ -81,6 +82,9 @@ class FakeHost final : public Host {
   HostResult<HostFileInfo> file_info(HostHandle handle) override;
 
   std::string current_directory() override { return current_directory_; }
+  int find_entry(const std::string& path) override;
+  // In the order the files were made (a link beside what it names), which is seldom byte
+  // order, as on a real disk.
   HostResult<std::vector<std::string>> list_directory(const std::string& path) override;
 
   std::vector<std::string> arguments() override { return arguments_; }
