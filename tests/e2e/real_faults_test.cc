@@ -116,23 +116,27 @@ TEST(RealFaults, AReadOnlyFileSystemRefusesTheOutput) {
   EXPECT_NE(::access((disk / "LOG.1U").c_str(), F_OK), 0);
 }
 
+// How a test runs velko as a user whom permission bits bind: itself, or nobody when the test
+// is root, for whom they stop nothing. Nobody runs a copy in the scratch directory, since the
+// build tree can lie in a directory that only root may enter. Empty when that cannot be done.
+std::string velko_as_a_user(const ScratchDirectory& scratch) {
+  if (geteuid() != 0) return shell_quoted(kVelko);
+  if (shell("command -v setpriv").empty()) return "";
+  std::string copy = scratch / "velko";
+  shell("cp " + shell_quoted(kVelko) + " " + shell_quoted(copy));
+  return "setpriv --reuid=65534 --regid=65534 --clear-groups " + shell_quoted(copy);
+}
+
 TEST(RealFaults, AnOutputFileTheUserMayNotWrite) {
   ScratchDirectory scratch;
   scratch.write("LOG.1", mixed_log());
   scratch.write("LOG.1U", "keep me\r\n");
   ::chmod((scratch / "LOG.1U").c_str(), 0444);
   ::chmod(scratch.path().c_str(), 0777);
-  // As root the permission bits stop nothing: run velko as nobody instead, from a copy that
-  // nobody may run (the build tree can lie in a directory that only root may enter).
-  std::string velko = kVelko, as_user;
-  if (geteuid() == 0) {
-    if (shell("command -v setpriv").empty()) GTEST_SKIP() << "setpriv is not installed";
-    velko = scratch / "velko";
-    shell("cp " + shell_quoted(kVelko) + " " + shell_quoted(velko));
-    as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-  }
-  std::string status = shell("cd " + shell_quoted(scratch.path()) + " && " + as_user +
-                             shell_quoted(velko) + " LOG.1 >/dev/null 2>&1 </dev/null; echo $?");
+  std::string velko = velko_as_a_user(scratch);
+  if (velko.empty()) GTEST_SKIP() << "running as root, and setpriv is not installed";
+  std::string status = shell("cd " + shell_quoted(scratch.path()) + " && " + velko +
+                             " LOG.1 >/dev/null 2>&1 </dev/null; echo $?");
   EXPECT_EQ(status, "75\n");
   EXPECT_EQ(scratch.read("LOG.1U"), "keep me\r\n");
   EXPECT_EQ(scratch.read("LOG.1"), mixed_log());
@@ -147,12 +151,12 @@ TEST(RealFaults, ADirectoryTheUserMaySearchButNotList) {
   ::mkdir((scratch / "locked/Sub").c_str(), 0755);
   scratch.write("locked/log.1", mixed_log());
   scratch.write("locked/Sub/LOG.1", mixed_log());
-  // Search only, for whoever runs velko: the owner here, or nobody when the test is root,
-  // for whom permission bits stop nothing.
+  std::string velko = velko_as_a_user(scratch);
+  if (velko.empty()) GTEST_SKIP() << "running as root, and setpriv is not installed";
+  // Search only, for whoever runs velko: the owner, or nobody.
   ::chmod((scratch / "locked").c_str(), 0111);
   ::chmod((scratch / "locked/Sub").c_str(), 0777);
   ::chmod(scratch.path().c_str(), 0711);
-  std::string as_user = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   struct {
     const char* name;
     const char* status;
@@ -163,9 +167,8 @@ TEST(RealFaults, ADirectoryTheUserMaySearchButNotList) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    std::string status = shell("cd " + shell_quoted(scratch.path()) + " && " + as_user + kVelko +
-                               " " + row.name + " >/dev/null 2>&1 </dev/null; echo $?");
-    if (status == "127\n") GTEST_SKIP() << "setpriv is not installed";
+    std::string status = shell("cd " + shell_quoted(scratch.path()) + " && " + velko + " " +
+                               row.name + " >/dev/null 2>&1 </dev/null; echo $?");
     EXPECT_EQ(status, row.status);
   }
   ::chmod((scratch / "locked").c_str(), 0755);
