@@ -4,6 +4,7 @@
 #include <regex>
 #include <string>
 
+#include "runtime/errors/error_number.h"
 #include "runtime/errors/message_table.h"
 #include "support/fake_run.h"
 
@@ -31,6 +32,24 @@ TEST(MessageTable, GivesEachNumberItsTextAndUnprintableErrorWithoutARecord) {
   };
   for (const auto& row : rows)
     EXPECT_EQ(message_text(row.id), row.text) << row.id;
+}
+
+// Each number the run-time knows reaches its own text through the table's lookup: none
+// falls through to "Unprintable error".
+TEST(MessageTable, EveryErrorNumberHasItsText) {
+  struct Row {
+    ErrorNumber number;
+    std::string_view text;
+  };
+  const Row rows[] = {
+#define VELKO_ROW(name, number, text) {ErrorNumber::name, text},
+      VELKO_ERROR_NUMBERS(VELKO_ROW)
+#undef VELKO_ROW
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(message_text(number_of(row.number)), row.text) << number_of(row.number);
+    EXPECT_NE(message_text(number_of(row.number)), "Unprintable error");
+  }
 }
 
 // A read error in the lower pass sends the run to the error screen with the lower file
