@@ -57,8 +57,9 @@ void close_all_files(Runtime& rt, Here at) {
 }
 
 ByteString new_string(Runtime& rt, std::string_view bytes, Here at) {
+  called(rt, at);
   if (bytes.size() > StringSpace::kMaxLength) raise_error(ErrorNumber::illegal_function_call);
-  return ByteString::copy_of(called(rt, at).strings, bytes);
+  return ByteString::copy_of(rt.strings, bytes);
 }
 
 ByteString upper_case(Runtime& rt, Operand s, Here at) {

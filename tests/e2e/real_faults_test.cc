@@ -142,6 +142,21 @@ TEST(RealFaults, AnOutputFileTheUserMayNotWrite) {
   EXPECT_EQ(scratch.read("LOG.1"), mixed_log());
 }
 
+// LOG.123 + U keeps three extension bytes and names the source again: the names alone refuse
+// it, before any host call, even when the host would refuse to write the source anyway.
+TEST(RealFaults, AnOutputNameThatIsAReadOnlySourceIsAlreadyOpen) {
+  ScratchDirectory scratch;
+  scratch.write("LOG.123", mixed_log());
+  ::chmod((scratch / "LOG.123").c_str(), 0444);
+  ::chmod(scratch.path().c_str(), 0777);
+  std::string velko = velko_as_a_user(scratch);
+  if (velko.empty()) GTEST_SKIP() << "running as root, and setpriv is not installed";
+  std::string status = shell("cd " + shell_quoted(scratch.path()) + " && " + velko +
+                             " LOG.123 >/dev/null 2>&1 </dev/null; echo $?");
+  EXPECT_EQ(status, "55\n");
+  EXPECT_EQ(scratch.read("LOG.123"), mixed_log());
+}
+
 // A directory that the user may enter but not list, as one of mode 711 is to all but its
 // owner: names spelled as they are on disk work in it, and a name that must be looked for
 // among its entries is refused as an access error.

@@ -73,6 +73,21 @@ TEST(CanonicalName, ReducesTypedNames) {
   }
 }
 
+// "C:\LOGS\" and 13 directories of nine bytes are 125 bytes; the last component makes 129
+// or 130.
+TEST(CanonicalName, TheFullNameHoldsAtMost129Bytes) {
+  std::string directories;
+  for (int i = 0; i < 13; ++i)
+    directories += "ABCDEFGH\\";
+  EXPECT_EQ(canonical_name(directories + "ABCD", {"logs"}).text.size(), 129u);
+  try {
+    canonical_name(directories + "ABCDE", {"logs"});
+    ADD_FAILURE() << "a name of 130 bytes was taken";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.number, ErrorNumber::bad_file_name);
+  }
+}
+
 // The names that host entries answer to besides their own.
 TEST(CanonicalName, AnEntryAnswersToItsReducedName) {
   struct {
