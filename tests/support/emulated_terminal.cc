@@ -28,6 +28,10 @@ class LentCodes final : public TerminalCodes {
   std::string scroll_region(int top, int bottom) const override {
     return codes_.scroll_region(top, bottom);
   }
+  std::string whole_screen_region(int rows) const override {
+    return codes_.whole_screen_region(rows);
+  }
+  std::string clear_screen() const override { return codes_.clear_screen(); }
   std::string foreground(int colour) const override { return codes_.foreground(colour); }
   std::string background(int colour) const override { return codes_.background(colour); }
   std::string reset_attributes() const override { return codes_.reset_attributes(); }
@@ -40,6 +44,7 @@ class LentCodes final : public TerminalCodes {
   std::string erase_to_end_of_line() const override { return codes_.erase_to_end_of_line(); }
   std::string scroll_forward() const override { return codes_.scroll_forward(); }
   std::string bell() const override { return codes_.bell(); }
+  std::string cursor_query() const override { return codes_.cursor_query(); }
 
  private:
   const TerminalCodes& codes_;

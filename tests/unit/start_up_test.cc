@@ -128,7 +128,7 @@ void raises_start_up_identifier(Runtime&) {
   raise_error(ErrorNumber::far_heap_corrupt);
 }
 void divides_by_zero(Runtime& rt) {
-  static_cast<FakeHost&>(rt.host).division_fault();
+  divide(rt, 1, 0);
 }
 void disarms_in_handler(Runtime& rt) {
   arm_error_trap(rt, nullptr);
