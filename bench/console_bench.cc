@@ -161,6 +161,7 @@ void print_run(Console& c, const Summaries& s) {
 struct WholeRun {
   int status = -1;
   std::string output;
+  int writes = 0;  // calls that wrote to standard output
 };
 
 // The whole program on the fake host, splitting /w/LOG.1; on an 80 x 25 terminal whose cursor
@@ -175,6 +176,7 @@ WholeRun whole_run(const std::string& log, bool terminal) {
   WholeRun run;
   run.status = run_program(host, run_sequence);
   run.output = host.standard_output();
+  run.writes = static_cast<int>(host.standard_output_writes().size());
   return run;
 }
 
@@ -415,6 +417,11 @@ bool measure_bytes() {
     std::printf("%-28s %9.0f %9.0f %6.3f %7.0f %7.0f %12.3f  %s\n", kind.name, t_full, p_full,
                 t_full / p_full, t_empty, p_empty, less_fixed, meets ? "meets" : "MISSES");
   }
+
+  std::printf(
+      "\nwrites to standard output: %d on the terminal (%d on the empty log), %d redirected "
+      "(%d)\n",
+      term_full.writes, term_empty.writes, plain_full.writes, plain_empty.writes);
 
   std::printf("\nwhere the bytes go (the same run, each display call written out at once)\n");
   std::printf("%-16s %7s %9s %8s %8s %9s %8s\n", "terminal", "cells", "cell", "scrolls", "scroll",

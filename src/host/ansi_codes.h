@@ -6,7 +6,7 @@ namespace velko {
 
 // The sequences of an ANSI (ECMA-48) terminal with 16 colours, for a terminal whose kind
 // the host does not know.
-class AnsiCodes final : public TerminalCodes {
+class AnsiCodes : public TerminalCodes {
  public:
   bool can_place_cursor() const override { return true; }
   bool erases_with_background() const override { return true; }

@@ -38,6 +38,7 @@ struct State {
   Settings raw[kRawSlots];
   volatile sig_atomic_t continued = 0;
   volatile sig_atomic_t resized = 0;
+  bool installed = false;
   struct sigaction found[NSIG];  // each handled signal's disposition before the run's
   struct sigaction suspend;      // the run's own for SIGTSTP
 };
@@ -161,6 +162,8 @@ Settings* slot_of(int fd) {
 }  // namespace
 
 void install() {
+  if (state.installed) return;  // the dispositions found are the caller's, never the run's own
+  state.installed = true;
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
   for (int s : kEndingSignals)

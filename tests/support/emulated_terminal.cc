@@ -119,7 +119,8 @@ EmulatedTerminal::EmulatedTerminal(std::unique_ptr<TerminalCodes> codes,
                                    const TerminalOptions& options)
     : width_(options.geometry.width),
       rows_(options.geometry.rows),
-      screen_columns_(options.screen_columns) {
+      screen_columns_(options.screen_columns),
+      screen_rows_(options.screen_rows) {
   console_.start_up(std::make_unique<TerminalDisplay>(host_, std::move(codes), options));
   vt_ = vterm_new(options.screen_rows, options.screen_columns);
   vterm_set_utf8(vt_, 1);
@@ -148,13 +149,31 @@ void EmulatedTerminal::sync() {
   fed_ = out.size();
 }
 
+void EmulatedTerminal::resize(int columns, int rows) {
+  sync();
+  vterm_set_size(vt_, rows, columns);
+  screen_columns_ = columns;
+  screen_rows_ = rows;
+  host_.resize_terminal({columns, rows});
+}
+
+std::string EmulatedTerminal::row_text(int row) const {
+  std::string text;
+  for (int c = 1; c <= screen_columns_; ++c) {
+    VTermScreenCell cell = cell_at(row, c);
+    char32_t glyph = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+    text += glyph < 0x80 ? static_cast<char>(glyph) : '?';
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 std::string EmulatedTerminal::difference() const {
   const CellGrid& grid = console_.screen()->grid();
-  for (int r = 1; r <= rows_; ++r) {
+  for (int r = 1; r <= std::min(rows_, screen_rows_); ++r) {
     for (int c = 1; c <= screen_columns_; ++c) {
       VTermScreenCell shown = cell_at(r, c);
       std::string why;
-      if (c <= width_) {
+      if (c <= std::min(width_, screen_columns_)) {
         why = compare(grid.at(r, c), shown);
       } else if (shown.chars[0] != 0 && shown.chars[0] != U' ') {
         why = "a glyph beyond the grid";

@@ -31,8 +31,15 @@ class EmulatedTerminal {
   EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;
 
   Console& console() { return console_; }
+  FakeHost& host() { return host_; }
   // Everything the display has written, fed to the emulator.
   void sync();
+  // The terminal takes a new size, as a window does, and the host notes it as SIGWINCH would.
+  void resize(int columns, int rows);
+  // Bytes that reach the terminal past the console, as a shell's while the run is stopped.
+  void scribble(std::string_view bytes) { feed(bytes); }
+  // The text of row `row` as the emulator shows it, without trailing blanks.
+  std::string row_text(int row) const;
   // The first cell where the emulator's screen differs from the console's grid, or "";
   // beyond the grid's width the terminal must show blanks.
   std::string difference() const;
@@ -49,6 +56,7 @@ class EmulatedTerminal {
   int width_;
   int rows_;
   int screen_columns_;
+  int screen_rows_;
   VTerm* vt_;
   VTermScreen* screen_;
   VTermScreenCallbacks callbacks_{};

@@ -288,6 +288,7 @@ HostResult<std::vector<std::string>> FakeHost::list_directory(const std::string&
 
 void FakeHost::write_standard_output(std::string_view bytes) {
   standard_output_ += bytes;
+  standard_output_writes_.push_back(bytes.size());
 }
 
 void FakeHost::set_terminal(TerminalSize size, std::string cursor_answer, bool utf8) {
@@ -304,6 +305,7 @@ void FakeHost::wait_for_key(int pause_ms) {
 }
 
 std::unique_ptr<TerminalCodes> FakeHost::terminal_codes() {
+  if (codes_) return codes_();
   return std::make_unique<AnsiCodes>();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,6 +65,8 @@ class FakeHost final : public Host {
   bool exists(const std::string& path) const;
   std::string contents(const std::string& path) const;
   const std::string& standard_output() const { return standard_output_; }
+  // The size of each write to standard output.
+  const std::vector<std::size_t>& standard_output_writes() const { return standard_output_writes_; }
   const std::vector<std::string>& log() const { return log_; }
   int calls(HostCall call) const;
   int open_handles() const { return static_cast<int>(handles_.size()); }
@@ -114,6 +117,10 @@ class FakeHost final : public Host {
 
   // The terminal.
   void set_terminal(TerminalSize size, std::string cursor_answer, bool utf8 = true);
+  // The terminal's codes; ANSI ones unless set.
+  void set_terminal_codes(std::function<std::unique_ptr<TerminalCodes>()> codes) {
+    codes_ = std::move(codes);
+  }
   const std::string& terminal_restore() const { return terminal_restore_; }
   const std::string& terminal_queries() const { return terminal_queries_; }
   int query_timeout_ms() const { return query_timeout_ms_; }
@@ -163,6 +170,7 @@ class FakeHost final : public Host {
   std::map<int, std::size_t> short_writes_;
   std::vector<std::string> log_;
   std::string standard_output_;
+  std::vector<std::size_t> standard_output_writes_;
   std::string current_directory_ = "/";
   std::vector<std::string> arguments_;
   std::vector<std::string> environment_;
@@ -178,6 +186,7 @@ class FakeHost final : public Host {
   std::string terminal_restore_;
   bool utf8_ = true;
   std::map<char32_t, std::string> locale_characters_;
+  std::function<std::unique_ptr<TerminalCodes>()> codes_;
   int query_timeout_ms_ = 0;
   bool terminal_taken_ = false;
   TerminalEvents events_;

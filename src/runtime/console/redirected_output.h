@@ -38,7 +38,7 @@ class RedirectedOutput {
  private:
   // Small enough that a run that is killed has written all but a few KiB of what it printed,
   // large enough that writes are few.
-  static constexpr std::size_t kFlushSize = 4 * 1024;
+  static constexpr std::size_t kFlushSize = 8 * 1024;
 
   void put_ordinary(unsigned char byte);
 

@@ -12,7 +12,7 @@ namespace velko {
 namespace {
 
 // Small enough that a killed run has shown all but a few KiB, large enough that writes are few.
-constexpr std::size_t kWriteSize = 4 * 1024;
+constexpr std::size_t kWriteSize = 8 * 1024;
 // What a redraw replays of the direct output: far more than a fatal report and its prompt.
 constexpr std::size_t kMaxDirectBytes = 16 * 1024;
 // A terminal whose entry says it answers the cursor query is given long enough for a slow
