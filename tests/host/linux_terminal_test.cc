@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -154,6 +155,43 @@ TEST(LinuxTerminal, TheCursorQueryKeepsEveryKeyThatIsNotItsAnswer) {
   }
 }
 
+// Whether this process may not put keys back into a terminal's input: the kernel refuses
+// TIOCSTI (dev.tty.legacy_tiocsti = 0) to whoever lacks CAP_SYS_ADMIN.
+std::string why_keys_go_back() {
+  std::ifstream setting("/proc/sys/dev/tty/legacy_tiocsti");
+  char allowed = '1';
+  if (!(setting >> allowed) || allowed != '0') {
+    return "the kernel takes keys back here (dev.tty.legacy_tiocsti is not 0)";
+  }
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("CapEff:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> 21) & 1) {
+      return "this process has CAP_SYS_ADMIN, to which the kernel always takes keys back";
+    }
+  }
+  return "";
+}
+
+TEST(LinuxTerminal, WhereKeysCannotGoBackTheQueryWaitsUntilNoneAreTyped) {
+  if (std::string why = why_keys_go_back(); !why.empty()) GTEST_SKIP() << why;
+  Pty pty;
+  pty.start([] {
+    LinuxHost host(1, kArgv);
+    host.take_terminal();
+    say("ready");
+    wait_for_input(2);
+    std::string answer = host.ask_terminal("\033[6n", find_cursor_reply, 200);
+    host.give_terminal_back();
+    say("answer:" + spelled(answer) + " left:" + spelled(left_in_input()));
+    return 0;
+  });
+  ASSERT_TRUE(pty.wait_for("ready"));
+  pty.type("ab");
+  EXPECT_EQ(pty.wait(), 0);
+  EXPECT_EQ(pty.output().find("\033[6n"), std::string::npos) << "not asked";
+  EXPECT_NE(pty.output().find("answer: left:ab"), std::string::npos) << spelled(pty.output());
+}
+
 TEST(LinuxTerminal, TheKeyWaitEndsOnAnyKeyAndReadsItWhole) {
   struct {
     const char* what;
@@ -203,8 +241,8 @@ TEST(LinuxTerminal, TheKeyWaitEndsOnAnyKeyAndReadsItWhole) {
 
 TEST(LinuxTerminal, ANonBlockingStandardOutputLosesNothing) {
   Pty pty;
-  const std::size_t kBytes = 200000;
-  pty.start([kBytes] {
+  static constexpr std::size_t kBytes = 200000;
+  pty.start([] {
     LinuxHost host(1, kArgv);
     ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
     host.write_standard_output(std::string(kBytes, 'x') + "END");
