@@ -236,16 +236,11 @@ void LinuxHost::write_standard_output(std::string_view bytes) {
 }
 
 void LinuxHost::switch_break_checking_off() {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGINT, &ignore, &saved_interrupt_);
-  ::sigaction(SIGQUIT, &ignore, &saved_quit_);
+  signal_state::ignore_break_signals();
 }
 
 void LinuxHost::restore_break_checking() {
-  ::sigaction(SIGINT, &saved_interrupt_, nullptr);
-  ::sigaction(SIGQUIT, &saved_quit_, nullptr);
+  signal_state::restore_break_signals();
 }
 
 }  // namespace velko

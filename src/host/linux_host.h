@@ -1,6 +1,5 @@
 #pragma once
 
-#include <signal.h>
 #include <termios.h>
 
 #include <map>
@@ -71,8 +70,6 @@ class LinuxHost final : public Host {
   void set_mode(const termios& mode);
 
   std::vector<std::string> arguments_;
-  struct sigaction saved_interrupt_ {};
-  struct sigaction saved_quit_ {};
   HeldOutput* held_ = nullptr;
   bool handing_over_ = false;
   std::vector<bool> streams_;  // by handle: not a regular file, so reads and writes may wait

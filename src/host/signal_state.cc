@@ -19,8 +19,11 @@ constexpr int kRawSlots = 8;
 // output that is full) before it gives the rest of the restore up.
 constexpr int kDrainWaitMs = 1000;
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,    SIGALRM, SIGUSR1, SIGUSR2,
-                                  SIGXCPU, SIGVTALRM, SIGPROF, SIGABRT};
+// A fault cannot happen in the run's code (a divide is checked before it is made); should one
+// happen all the same, the handler dies of it before the faulting instruction runs again.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
+                                  SIGPROF, SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
+constexpr int kBreakSignals[] = {SIGINT, SIGQUIT};
 constexpr int kTerminalSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 struct Settings {
@@ -168,6 +171,19 @@ void install() {
   ::signal(SIGXFSZ, SIG_IGN);
   for (int s : kEndingSignals)
     handle(s, on_ending_signal);
+}
+
+void ignore_break_signals() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int s : kBreakSignals)
+    ::sigaction(s, &ignore, &state.found[s]);
+}
+
+void restore_break_signals() {
+  for (int s : kBreakSignals)
+    ::sigaction(s, &state.found[s], nullptr);
 }
 
 void set_restore_bytes(std::string_view bytes) {

@@ -11,12 +11,17 @@
 namespace velko::signal_state {
 
 // For the rest of the run, a signal that ends a process (SIGTERM, SIGHUP, the others whose
-// only action is to end it, and SIGABRT) ends it with the terminal put back: the handler
-// writes the restore bytes, puts back every terminal setting noted here, and the process dies
-// of the signal as it would have. A signal that the caller ignores (nohup, trap '' HUP) stays
-// ignored. SIGPIPE and SIGXFSZ are ignored, so that a reader that goes away and a file-size
-// limit make writes fail, as a full disk does, instead of ending the run.
+// only action is to end it, SIGABRT and the faults) ends it with the terminal put back: the
+// handler writes the restore bytes, puts back every terminal setting noted here, and the
+// process dies of the signal as it would have. A signal that the caller ignores (nohup,
+// trap '' HUP) stays ignored. SIGPIPE and SIGXFSZ are ignored, so that a reader that goes
+// away and a file-size limit make writes fail, as a full disk does, instead of ending the run.
 void install();
+
+// The interrupt and quit signals are ignored from now on, until restore_break_signals puts
+// back what the caller had.
+void ignore_break_signals();
+void restore_break_signals();
 
 // The bytes that put the terminal's display back ("" for none).
 void set_restore_bytes(std::string_view bytes);
