@@ -3,8 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,10 +11,8 @@
 #include <climits>
 #include <memory>
 
-#include "host/ansi_codes.h"
 #include "host/retry.h"
 #include "host/signal_state.h"
-#include "host/terminfo_codes.h"
 
 extern char** environ;
 
