@@ -35,6 +35,7 @@
 #include "host/linux_host.h"
 #include "host/terminfo_codes.h"
 #include "runtime/console/console.h"
+#include "runtime/console/cursor_reply.h"
 #include "runtime/console/terminal_display.h"
 #include "runtime/errors/start_up.h"
 #include "splitter/run_sequence.h"
@@ -48,9 +49,9 @@ namespace fs = std::filesystem;
 using testing::shell_quoted;
 
 constexpr int kLogLines = 400;
-constexpr double kBytesAim = 1.3;           // terminal bytes per printed byte, bar a constant
-constexpr double kStartUpAimMs = 5.0;       // "a few milliseconds" for a run in screen mode
-constexpr int kCursorQueryTimeoutMs = 150;  // as the terminal display waits
+constexpr double kBytesAim = 1.3;            // terminal bytes per printed byte, bar a constant
+constexpr double kStartUpAimMs = 5.0;        // "a few milliseconds" for a run in screen mode
+constexpr int kCursorQueryTimeoutMs = 1000;  // as the terminal display waits for tmux
 
 // ---------------------------------------------------------------------------------------
 // The log
@@ -160,6 +161,7 @@ void print_run(Console& c, const Summaries& s) {
 struct WholeRun {
   int status = -1;
   std::string output;
+  int writes = 0;  // calls that wrote to standard output
 };
 
 // The whole program on the fake host, splitting /w/LOG.1; on an 80 x 25 terminal whose cursor
@@ -174,6 +176,7 @@ WholeRun whole_run(const std::string& log, bool terminal) {
   WholeRun run;
   run.status = run_program(host, run_sequence);
   run.output = host.standard_output();
+  run.writes = static_cast<int>(host.standard_output_writes().size());
   return run;
 }
 
@@ -222,13 +225,16 @@ class AccountingDisplay final : public Display {
   void hide_cursor() override {
     charge(accounts_.other_bytes, [&] { inner_->hide_cursor(); });
   }
-  void prepare_direct_output(int row, int column) override {
-    charge(accounts_.other_bytes, [&] { inner_->prepare_direct_output(row, column); });
+  void write_direct(int row, int column, std::string_view bytes) override {
+    charge(accounts_.other_bytes, [&] { inner_->write_direct(row, column, bytes); });
   }
   void bell() override {
     charge(accounts_.other_bytes, [&] { inner_->bell(); });
   }
-  void flush() override { inner_->flush(); }
+  void flush(int row, int column) override { inner_->flush(row, column); }
+  void redraw(const CellGrid& grid) override {
+    charge(accounts_.other_bytes, [&] { inner_->redraw(grid); });
+  }
   void give_back(int row, int column) override {
     charge(accounts_.other_bytes, [&] { inner_->give_back(row, column); });
   }
@@ -237,7 +243,7 @@ class AccountingDisplay final : public Display {
   void charge(std::size_t& account, const std::function<void()>& call) {
     std::size_t before = host_.standard_output().size();
     call();
-    inner_->flush();
+    inner_->flush(0, 0);
     account += host_.standard_output().size() - before;
   }
 
@@ -412,6 +418,11 @@ bool measure_bytes() {
                 t_full / p_full, t_empty, p_empty, less_fixed, meets ? "meets" : "MISSES");
   }
 
+  std::printf(
+      "\nwrites to standard output: %d on the terminal (%d on the empty log), %d redirected "
+      "(%d)\n",
+      term_full.writes, term_empty.writes, plain_full.writes, plain_empty.writes);
+
   std::printf("\nwhere the bytes go (the same run, each display call written out at once)\n");
   std::printf("%-16s %7s %9s %8s %8s %9s %8s\n", "terminal", "cells", "cell", "scrolls", "scroll",
               "per", "other");
@@ -461,12 +472,15 @@ int in_pane(int runs, const std::string& file) {
   LinuxHost host(1, argv);
   using Clock = std::chrono::steady_clock;
   int answered = 0;
+  host.take_terminal();
   auto start = Clock::now();
   for (int i = 0; i < runs; ++i) {
-    std::string answer = host.ask_terminal("\033[6n", 'R', kCursorQueryTimeoutMs);
-    if (!answer.empty() && answer.back() == 'R') ++answered;
+    if (!host.ask_terminal("\033[6n", find_cursor_reply, kCursorQueryTimeoutMs).empty()) {
+      ++answered;
+    }
   }
   auto query_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
+  host.give_terminal_back();
   start = Clock::now();
   for (int i = 0; i < runs; ++i) {
     if (!host.terminal_codes()) return 1;

@@ -1,6 +1,7 @@
 # The pieces that the tests, the fuzz targets and the benchmarks share, each built once:
 #   velko_fake_host          the in-memory host (tests/support/fake_host.*)
 #   velko_test_shell         running a shell command, quoting for the shell
+#   velko_test_pty           a child process on a pseudo-terminal that the test plays
 #   velko_emulated_terminal  the console drawing into libvterm, when libvterm is there
 # VELKO_HAVE_VTERM says whether the last one exists.
 if(TARGET velko_fake_host)
@@ -15,6 +16,10 @@ target_link_libraries(velko_fake_host PUBLIC velko_ansi_codes)
 
 add_library(velko_test_shell STATIC ${VELKO_TEST_SUPPORT}/shell.cc)
 target_include_directories(velko_test_shell PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+
+add_library(velko_test_pty STATIC ${VELKO_TEST_SUPPORT}/pty.cc)
+target_include_directories(velko_test_pty PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(velko_test_pty PUBLIC util)
 
 find_path(VTERM_INCLUDE_DIR vterm.h)
 find_library(VTERM_LIBRARY vterm)

@@ -6,13 +6,15 @@ namespace velko {
 
 // The sequences of an ANSI (ECMA-48) terminal with 16 colours, for a terminal whose kind
 // the host does not know.
-class AnsiCodes final : public TerminalCodes {
+class AnsiCodes : public TerminalCodes {
  public:
   bool can_place_cursor() const override { return true; }
   bool erases_with_background() const override { return true; }
   int colours() const override { return 16; }
   std::string cursor_to(int row, int column) const override;
   std::string scroll_region(int top, int bottom) const override;
+  std::string whole_screen_region(int) const override { return "\033[r"; }
+  std::string clear_screen() const override { return "\033[H\033[2J"; }
   std::string foreground(int colour) const override;
   std::string background(int colour) const override;
   std::string reset_attributes() const override { return "\033[m"; }
@@ -25,6 +27,7 @@ class AnsiCodes final : public TerminalCodes {
   std::string erase_to_end_of_line() const override { return "\033[K"; }
   std::string scroll_forward() const override { return "\n"; }
   std::string bell() const override { return "\a"; }
+  std::string cursor_query() const override { return ""; }  // a terminal of unknown kind
 };
 
 }  // namespace velko

@@ -2,8 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,7 @@ struct HostFileInfo {
   bool is_directory = false;
   // Character devices, FIFOs and sockets: streams without a length or a position.
   bool is_character_device = false;
+  bool is_terminal = false;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
 };
@@ -60,6 +62,33 @@ struct HostVersion {
 // run-time has started.
 enum class SupportFault { none, stack_overflow, floating_point_not_loaded, integer_divide_by_zero };
 
+// Where a terminal's whole answer to a query stands among the bytes read: its first byte and
+// its length.
+struct AnswerSpan {
+  std::size_t at = 0;
+  std::size_t length = 0;
+};
+using FindAnswer = std::optional<AnswerSpan> (*)(std::string_view bytes);
+
+// What happened to the terminal, by signals, since the host was last asked: the run was
+// stopped and has gone on (Ctrl-Z and fg, or SIGSTOP and SIGCONT), or the size changed.
+struct TerminalEvents {
+  bool continued = false;
+  bool resized = false;
+};
+
+// Output that the run-time gathers before it hands it to the host. The host asks for it
+// before each call that may wait (an open, a read or write of anything but a regular file,
+// the key wait) and again whenever a signal wakes such a wait, so that a person at the
+// terminal sees what has been printed, drawn anew after a resume or a resize. The host
+// calls it from the run's own flow, never from a signal handler, and never from within
+// write_standard_output.
+class HeldOutput {
+ public:
+  virtual ~HeldOutput() = default;
+  virtual void hand_over() = 0;
+};
+
 // Everything the run-time asks of the operating system, and nothing more. The run-time
 // never calls the operating system itself: LinuxHost is the real host, FakeHost keeps
 // files in memory and fails any call on demand, so tests reach every failure path.
@@ -73,13 +102,18 @@ class Host {
   virtual HostResult<HostHandle> create_file(const std::string& path) = 0;
   virtual HostResult<HostHandle> open_device(HostDevice device, int unit, HostAccess access) = 0;
   virtual HostResult<std::size_t> read_file(HostHandle handle, char* into, std::size_t size) = 0;
-  // Writes all `size` bytes unless the host refuses some; see HostWrite.
+  // Writes all `size` bytes unless the host refuses some; see HostWrite. A handle that cannot
+  // take more just now (a non-blocking one) is waited on, never counted as refusing.
   virtual HostWrite write_file(HostHandle handle, const char* bytes, std::size_t size) = 0;
   // Cuts the file to length 0; returns 0 or the errno.
   virtual int truncate_file(HostHandle handle) = 0;
-  // Returns 0 or the errno; the handle is given up either way.
+  // Returns 0 or the errno; the handle is given up either way, and a terminal switched to
+  // raw mode gets its settings back first.
   virtual int close_file(HostHandle handle) = 0;
   virtual HostResult<HostFileInfo> file_info(HostHandle handle) = 0;
+  // Switches the terminal on `handle` to raw transfer (no echo, no line editing, no signal
+  // keys, no translation) until it is closed; returns 0 or the errno.
+  virtual int switch_to_raw_mode(HostHandle handle) = 0;
 
   // Directories. The current directory is an absolute path with '/' separators.
   virtual std::string current_directory() = 0;
@@ -94,7 +128,8 @@ class Host {
   virtual std::vector<std::string> environment() = 0;
   virtual bool standard_output_is_terminal() = 0;
   virtual bool standard_input_is_terminal() = 0;
-  // Bytes for standard output; what became of them is not reported (printing never fails).
+  // Bytes for standard output, all of them, waited on as write_file does; what became of
+  // them is not reported (printing never fails).
   virtual void write_standard_output(std::string_view bytes) = 0;
   // Bytes for standard error, likewise.
   virtual void write_standard_error(std::string_view bytes) = 0;
@@ -105,12 +140,26 @@ class Host {
   virtual std::unique_ptr<TerminalCodes> terminal_codes() = 0;
   // Whether the locale's character set is UTF-8.
   virtual bool uses_utf8() = 0;
-  // Sends `query` to the terminal and returns its answer, up to and including `terminator`,
-  // waiting at most `timeout_ms`; whatever came when there is no full answer.
-  virtual std::string ask_terminal(std::string_view query, char terminator, int timeout_ms) = 0;
-  // The bytes that put the terminal back, should the process be ended by a signal before the
-  // console has given the terminal back itself; "" once it has.
+  // Each character as the locale's character set writes it in one column of the terminal;
+  // "" for a character it has no such form for.
+  virtual std::vector<std::string> in_locale(std::span<const char32_t> characters) = 0;
+  // From console start-up to the ending the terminal is the run's: typed keys are neither
+  // echoed nor acted on (the interrupt and quit keys included) and stay in its input for
+  // whoever reads it next; Ctrl-Z gives it back for as long as the run is stopped.
+  virtual void take_terminal() = 0;
+  // Puts every setting back as take_terminal found it.
+  virtual void give_terminal_back() = 0;
+  virtual TerminalEvents terminal_events() = 0;
+  // Sends `query` to the terminal and returns its answer, found by `find` among whatever else
+  // comes (keys typed ahead, which go back to the terminal's input), waiting at most
+  // `timeout_ms`; "" when there is no answer in time. An answer that comes later is taken out
+  // of the input before the terminal is given back.
+  virtual std::string ask_terminal(std::string_view query, FindAnswer find, int timeout_ms) = 0;
+  // The bytes that put the terminal's display back, should the run be stopped or ended by a
+  // signal before the console has given the terminal back itself; "" once it has.
   virtual void set_terminal_restore(std::string_view bytes) = 0;
+  // Where to hand held output over (null for nowhere).
+  virtual void hold_output(HeldOutput* output) = 0;
 
   // Start-up and ending.
   virtual HostVersion version() = 0;
@@ -121,11 +170,9 @@ class Host {
   // on, until restore_break_checking puts back what was there before.
   virtual void switch_break_checking_off() = 0;
   virtual void restore_break_checking() = 0;
-  // Runs `body`; a division fault inside it abandons it and runs `on_fault` instead.
-  virtual void run_with_division_trap(const std::function<void()>& body,
-                                      const std::function<void()>& on_fault) = 0;
   // After a pause of `pause_ms`, throws away every key typed so far and waits for one more,
-  // which is not echoed; any key ends the wait, the interrupt key included.
+  // which is not echoed and is read whole (all the bytes of an arrow or function key); any
+  // key ends the wait, the interrupt, quit, suspend and flow-control keys included.
   virtual void wait_for_key(int pause_ms) = 0;
 };
 

@@ -1,12 +1,16 @@
 #pragma once
 
-#include <signal.h>
+#include <termios.h>
+
+#include <map>
+#include <vector>
 
 #include "host/host.h"
 
 namespace velko {
 
-// The host on Linux: POSIX calls, with EINTR retried in one place for each call.
+// The host on Linux: POSIX calls, with EINTR retried in one place for each call. Its terminal
+// calls are in linux_terminal.cc.
 class LinuxHost final : public Host {
  public:
   LinuxHost(int argc, char** argv);
@@ -19,6 +23,7 @@ class LinuxHost final : public Host {
   int truncate_file(HostHandle handle) override;
   int close_file(HostHandle handle) override;
   HostResult<HostFileInfo> file_info(HostHandle handle) override;
+  int switch_to_raw_mode(HostHandle handle) override;
 
   std::string current_directory() override;
   int find_entry(const std::string& path) override;
@@ -34,22 +39,48 @@ class LinuxHost final : public Host {
   TerminalSize terminal_size() override;
   std::unique_ptr<TerminalCodes> terminal_codes() override;
   bool uses_utf8() override;
-  std::string ask_terminal(std::string_view query, char terminator, int timeout_ms) override;
+  std::vector<std::string> in_locale(std::span<const char32_t> characters) override;
+  void take_terminal() override;
+  void give_terminal_back() override;
+  TerminalEvents terminal_events() override;
+  std::string ask_terminal(std::string_view query, FindAnswer find, int timeout_ms) override;
   void set_terminal_restore(std::string_view bytes) override;
+  void hold_output(HeldOutput* output) override { held_ = output; }
 
   HostVersion version() override { return {5, 0}; }
   SupportFault support_fault() override { return SupportFault::none; }
   std::size_t data_area() override { return 65536; }
   void switch_break_checking_off() override;
   void restore_break_checking() override;
-  void run_with_division_trap(const std::function<void()>& body,
-                              const std::function<void()>& on_fault) override;
   void wait_for_key(int pause_ms) override;
 
  private:
+  // Hands held output over before a call that may wait, and after each signal that wakes it.
+  void hand_over();
+  // Runs a call that may wait, again for as long as a signal interrupts it.
+  template <class Call>
+  auto waiting(Call call);
+  // Waits until `fd` can be read (POLLIN) or written (POLLOUT).
+  void wait_until(int fd, short events);
+  bool may_wait(HostHandle handle) const;
+  void note_opened(HostHandle handle);
+  // Keys read from the terminal that were not an answer, back into its input.
+  void give_back_keys(int fd, std::string_view keys);
+  // Reads an answer that came after its query gave up waiting, and gives back the rest.
+  void take_late_answer();
+  // The run's settings on the terminal again, after a stop or a wait for a key.
+  void set_mode(const termios& mode);
+
   std::vector<std::string> arguments_;
-  struct sigaction saved_interrupt_ {};
-  struct sigaction saved_quit_ {};
+  HeldOutput* held_ = nullptr;
+  bool handing_over_ = false;
+  std::vector<bool> streams_;  // by handle: not a regular file, so reads and writes may wait
+  std::map<HostHandle, termios> raw_terminals_;
+  // The terminal on standard output while it is the run's, and the settings the run wants.
+  bool terminal_taken_ = false;
+  termios original_{};
+  termios mode_{};
+  FindAnswer late_answer_ = nullptr;  // an answer still to come
 };
 
 }  // namespace velko

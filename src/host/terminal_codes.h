@@ -18,6 +18,10 @@ class TerminalCodes {
 
   virtual std::string cursor_to(int row, int column) const = 0;
   virtual std::string scroll_region(int top, int bottom) const = 0;
+  // The whole screen as the scroll region, whatever its size now; `rows` is the size as last
+  // known, for a terminal that cannot be told "all of it".
+  virtual std::string whole_screen_region(int rows) const = 0;
+  virtual std::string clear_screen() const = 0;  // blank, in the current colours; cursor home
   virtual std::string foreground(int colour) const = 0;
   virtual std::string background(int colour) const = 0;
   virtual std::string reset_attributes() const = 0;
@@ -30,6 +34,9 @@ class TerminalCodes {
   virtual std::string erase_to_end_of_line() const = 0;
   virtual std::string scroll_forward() const = 0;  // at the bottom of the region: scrolls it
   virtual std::string bell() const = 0;
+  // The request for the cursor's position, when the terminal is known to answer it ("" when
+  // the entry does not say so).
+  virtual std::string cursor_query() const = 0;
 };
 
 }  // namespace velko

@@ -7,8 +7,8 @@
 namespace velko {
 namespace {
 
-bool follows_ansi(const std::string& cursor_to) {
-  return cursor_to.rfind("\033[", 0) == 0;
+bool follows_ansi(const std::string& capability) {
+  return capability.rfind("\033[", 0) == 0;
 }
 
 // A capability, or `fallback` when the entry lacks it. Many entries for terminals that
@@ -36,6 +36,8 @@ class TerminfoCodes final : public TerminalCodes {
         el_(terminfo::text("el")),
         ind_(text_or("ind", true, "\n")),
         bel_(terminfo::text("bel")),
+        clear_(terminfo::text("clear")),
+        u7_(terminfo::text("u7")),
         colours_(terminfo::number("colors")),
         bce_(terminfo::flag("bce")) {}
 
@@ -48,6 +50,12 @@ class TerminfoCodes final : public TerminalCodes {
   std::string scroll_region(int top, int bottom) const override {
     return terminfo::with(csr_, top - 1, bottom - 1);
   }
+  // An ANSI region without parameters is the whole screen, even one whose size has changed
+  // since it was last measured.
+  std::string whole_screen_region(int rows) const override {
+    return follows_ansi(csr_) ? "\033[r" : scroll_region(1, rows);
+  }
+  std::string clear_screen() const override { return clear_; }
   std::string foreground(int colour) const override { return terminfo::with(setaf_, colour, 0); }
   std::string background(int colour) const override { return terminfo::with(setab_, colour, 0); }
   std::string reset_attributes() const override { return sgr0_; }
@@ -60,10 +68,11 @@ class TerminfoCodes final : public TerminalCodes {
   std::string erase_to_end_of_line() const override { return el_; }
   std::string scroll_forward() const override { return ind_; }
   std::string bell() const override { return bel_; }
+  std::string cursor_query() const override { return u7_; }
 
  private:
   std::string cup_, csr_, setaf_, setab_, sgr0_, blink_, bold_, civis_, cnorm_, rmam_, smam_, el_,
-      ind_, bel_;
+      ind_, bel_, clear_, u7_;
   int colours_;
   bool bce_;
 };

@@ -1,5 +1,6 @@
 #include "runtime/services.h"
 
+#include <climits>
 #include <string>
 
 #include "host/host.h"
@@ -54,6 +55,14 @@ void write_line(Runtime& rt, int number, Operand s, Here at) {
 
 void close_all_files(Runtime& rt, Here at) {
   called(rt, at).files.close_all_files();
+}
+
+int divide(Runtime& rt, int dividend, int divisor, Here at) {
+  called(rt, at);
+  if (divisor == 0 || (dividend == INT_MIN && divisor == -1)) {
+    raise_error(ErrorNumber::division_by_zero);
+  }
+  return dividend / divisor;
 }
 
 ByteString new_string(Runtime& rt, std::string_view bytes, Here at) {

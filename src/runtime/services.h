@@ -36,6 +36,11 @@ void read_item(Runtime& rt, int number, ByteString& variable, Here at = Here::he
 void write_line(Runtime& rt, int number, Operand s, Here at = Here::here());
 void close_all_files(Runtime& rt, Here at = Here::here());
 
+// Arithmetic. The divide fault of the processor is checked for before it can happen, so
+// that it is raised as any other error is: 11 for a zero divisor and for the one quotient
+// that does not fit (the lowest integer by -1).
+int divide(Runtime& rt, int dividend, int divisor, Here at = Here::here());
+
 // Byte strings.
 ByteString new_string(Runtime& rt, std::string_view bytes, Here at = Here::here());
 ByteString upper_case(Runtime& rt, Operand s, Here at = Here::here());

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "support/screens.h"
 #include "support/shell.h"
 #include "velko_process.h"
 
@@ -240,6 +241,36 @@ TEST(RealFaults, AFifoAsTheSource) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(scratch.read("LOG.1U"), lines_starting(log, 'Z'));
   EXPECT_EQ(scratch.read("LOG.1D"), lines_starting(log, 'z'));
+}
+
+TEST(RealFaults, AFileSizeLimitEndsTheRunAsAFullDiskDoes) {
+  ScratchDirectory scratch;
+  std::string log = mixed_log();
+  scratch.write("LOG.1", log);
+  // ulimit -f counts blocks of 1,024 bytes; the upper file needs four.
+  std::string status = shell("cd " + shell_quoted(scratch.path()) + " && bash -c " +
+                             shell_quoted("ulimit -f 1; exec " + kVelko + " LOG.1") +
+                             " </dev/null >/dev/null 2>&1; echo $?");
+  EXPECT_EQ(status, "61\n") << "disk full, not killed by SIGXFSZ (153)";
+  std::string upper = scratch.read("LOG.1U").value_or("");
+  EXPECT_EQ(upper, lines_starting(log, 'Z').substr(0, 1024));
+}
+
+TEST(RealFaults, AFifoSourceShowsTheBannerBeforeItIsFedAndAKilledRunKeepsIt) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(::mkfifo((scratch / "LOG.1").c_str(), 0600), 0);
+  std::string pid = shell("cd " + shell_quoted(scratch.path()) + " && { " + kVelko +
+                          " LOG.1 </dev/null >out 2>/dev/null & echo $!; }");
+  ASSERT_FALSE(pid.empty());
+  pid.pop_back();
+  const std::string banner = testing::crlf(testing::banner("LOG.1"));
+  for (int i = 0; i < 250 && scratch.read("out").value_or("") != banner; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(scratch.read("out"), banner) << "written out before the run waits for its log";
+  shell("kill -TERM " + pid);
+  for (int i = 0; i < 250 && shell("kill -0 " + pid + " 2>/dev/null && echo on") == "on\n"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(scratch.read("out"), banner) << "kept after the run is killed";
 }
 
 TEST(RealFaults, AReaderThatGoesAwayLosesOnlyTheScreen) {

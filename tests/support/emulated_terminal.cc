@@ -28,6 +28,10 @@ class LentCodes final : public TerminalCodes {
   std::string scroll_region(int top, int bottom) const override {
     return codes_.scroll_region(top, bottom);
   }
+  std::string whole_screen_region(int rows) const override {
+    return codes_.whole_screen_region(rows);
+  }
+  std::string clear_screen() const override { return codes_.clear_screen(); }
   std::string foreground(int colour) const override { return codes_.foreground(colour); }
   std::string background(int colour) const override { return codes_.background(colour); }
   std::string reset_attributes() const override { return codes_.reset_attributes(); }
@@ -40,6 +44,7 @@ class LentCodes final : public TerminalCodes {
   std::string erase_to_end_of_line() const override { return codes_.erase_to_end_of_line(); }
   std::string scroll_forward() const override { return codes_.scroll_forward(); }
   std::string bell() const override { return codes_.bell(); }
+  std::string cursor_query() const override { return codes_.cursor_query(); }
 
  private:
   const TerminalCodes& codes_;
@@ -110,67 +115,28 @@ std::unique_ptr<TerminalCodes> lend(const TerminalCodes& codes) {
   return std::make_unique<LentCodes>(codes);
 }
 
-EmulatedTerminal::EmulatedTerminal(std::unique_ptr<TerminalCodes> codes,
-                                   const TerminalOptions& options)
-    : width_(options.geometry.width),
-      rows_(options.geometry.rows),
-      screen_columns_(options.screen_columns) {
-  console_.start_up(std::make_unique<TerminalDisplay>(host_, std::move(codes), options));
-  vt_ = vterm_new(options.screen_rows, options.screen_columns);
+TerminalEmulator::TerminalEmulator(int columns, int rows) : columns_(columns), rows_(rows) {
+  vt_ = vterm_new(rows, columns);
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
   callbacks_.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
     if (prop == VTERM_PROP_CURSORVISIBLE) {
-      static_cast<EmulatedTerminal*>(user)->cursor_visible_ = value->boolean;
+      static_cast<TerminalEmulator*>(user)->cursor_visible_ = value->boolean;
     }
     return 1;
   };
   vterm_screen_set_callbacks(screen_, &callbacks_, this);
   vterm_screen_reset(screen_, 1);
-  // The terminal's cursor starts where the display found it.
-  feed("\033[" + std::to_string(options.geometry.cursor_row) + ";" +
-       std::to_string(options.geometry.cursor_column) + "H");
 }
 
-EmulatedTerminal::~EmulatedTerminal() {
+TerminalEmulator::~TerminalEmulator() {
   vterm_free(vt_);
-}
-
-void EmulatedTerminal::sync() {
-  console_.flush();
-  const std::string& out = host_.standard_output();
-  feed(std::string_view(out).substr(fed_));
-  fed_ = out.size();
-}
-
-std::string EmulatedTerminal::difference() const {
-  const CellGrid& grid = console_.screen()->grid();
-  for (int r = 1; r <= rows_; ++r) {
-    for (int c = 1; c <= screen_columns_; ++c) {
-      VTermScreenCell shown = cell_at(r, c);
-      std::string why;
-      if (c <= width_) {
-        why = compare(grid.at(r, c), shown);
-      } else if (shown.chars[0] != 0 && shown.chars[0] != U' ') {
-        why = "a glyph beyond the grid";
-      }
-      if (!why.empty()) return "cell " + std::to_string(r) + "," + std::to_string(c) + ": " + why;
-    }
-  }
-  return "";
-}
-
-std::string EmulatedTerminal::cursor() const {
-  VTermPos pos;
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-  return std::to_string(pos.row + 1) + "," + std::to_string(pos.col + 1) +
-         (cursor_visible_ ? " shown" : " hidden");
 }
 
 // In pieces: libvterm takes room on its stack in proportion to what it is given at once,
 // and a few thousand blanked rows would overflow it. It does not carry a character's UTF-8
 // bytes over from one piece to the next, so each piece ends before a character.
-void EmulatedTerminal::feed(std::string_view bytes) {
+void TerminalEmulator::feed(std::string_view bytes) {
   constexpr std::size_t kPiece = 4096;
   auto starts_character = [&](std::size_t at) {
     return (static_cast<unsigned char>(bytes[at]) & 0xC0) != 0x80;
@@ -184,10 +150,74 @@ void EmulatedTerminal::feed(std::string_view bytes) {
   }
 }
 
-VTermScreenCell EmulatedTerminal::cell_at(int row, int column) const {
+void TerminalEmulator::resize(int columns, int rows) {
+  vterm_set_size(vt_, rows, columns);
+  columns_ = columns;
+  rows_ = rows;
+}
+
+VTermScreenCell TerminalEmulator::cell_at(int row, int column) const {
   VTermScreenCell cell;
   vterm_screen_get_cell(screen_, {row - 1, column - 1}, &cell);
   return cell;
+}
+
+std::string TerminalEmulator::row_text(int row) const {
+  std::string text;
+  for (int c = 1; c <= columns_; ++c) {
+    VTermScreenCell cell = cell_at(row, c);
+    char32_t glyph = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+    text += glyph < 0x80 ? static_cast<char>(glyph) : '?';
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::string TerminalEmulator::cursor() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return std::to_string(pos.row + 1) + "," + std::to_string(pos.col + 1) +
+         (cursor_visible_ ? " shown" : " hidden");
+}
+
+EmulatedTerminal::EmulatedTerminal(std::unique_ptr<TerminalCodes> codes,
+                                   const TerminalOptions& options)
+    : width_(options.geometry.width),
+      rows_(options.geometry.rows),
+      emulator_(options.screen_columns, options.screen_rows) {
+  console_.start_up(std::make_unique<TerminalDisplay>(host_, std::move(codes), options));
+  // The terminal's cursor starts where the display found it.
+  emulator_.feed("\033[" + std::to_string(options.geometry.cursor_row) + ";" +
+                 std::to_string(options.geometry.cursor_column) + "H");
+}
+
+void EmulatedTerminal::sync() {
+  console_.flush();
+  const std::string& out = host_.standard_output();
+  emulator_.feed(std::string_view(out).substr(fed_));
+  fed_ = out.size();
+}
+
+void EmulatedTerminal::resize(int columns, int rows) {
+  sync();
+  emulator_.resize(columns, rows);
+  host_.resize_terminal({columns, rows});
+}
+
+std::string EmulatedTerminal::difference() const {
+  const CellGrid& grid = console_.screen()->grid();
+  for (int r = 1; r <= std::min(rows_, emulator_.rows()); ++r) {
+    for (int c = 1; c <= emulator_.columns(); ++c) {
+      VTermScreenCell shown = emulator_.cell_at(r, c);
+      std::string why;
+      if (c <= width_) {
+        why = compare(grid.at(r, c), shown);
+      } else if (shown.chars[0] != 0 && shown.chars[0] != U' ') {
+        why = "a glyph beyond the grid";
+      }
+      if (!why.empty()) return "cell " + std::to_string(r) + "," + std::to_string(c) + ": " + why;
+    }
+  }
+  return "";
 }
 
 }  // namespace velko::testing

@@ -23,36 +23,60 @@ const TerminalCodes& terminal_kind(int index);
 // A display's own handle on codes that outlive it.
 std::unique_ptr<TerminalCodes> lend(const TerminalCodes& codes);
 
-class EmulatedTerminal {
+// A real terminal emulator (libvterm) of a given size, fed bytes as a terminal receives them.
+class TerminalEmulator {
  public:
-  EmulatedTerminal(std::unique_ptr<TerminalCodes> codes, const TerminalOptions& options);
-  ~EmulatedTerminal();
-  EmulatedTerminal(const EmulatedTerminal&) = delete;
-  EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;
+  TerminalEmulator(int columns, int rows);
+  ~TerminalEmulator();
+  TerminalEmulator(const TerminalEmulator&) = delete;
+  TerminalEmulator& operator=(const TerminalEmulator&) = delete;
 
-  Console& console() { return console_; }
-  // Everything the display has written, fed to the emulator.
-  void sync();
-  // The first cell where the emulator's screen differs from the console's grid, or "";
-  // beyond the grid's width the terminal must show blanks.
-  std::string difference() const;
-  // The emulator's cursor: "row,column shown" or "row,column hidden".
+  void feed(std::string_view bytes);
+  void resize(int columns, int rows);
+  VTermScreenCell cell_at(int row, int column) const;
+  // The text of row `row`, without trailing blanks; '?' for a character outside ASCII.
+  std::string row_text(int row) const;
+  // The cursor: "row,column shown" or "row,column hidden".
   std::string cursor() const;
-  std::size_t bytes_written() const { return host_.standard_output().size(); }
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
 
  private:
-  void feed(std::string_view bytes);
-  VTermScreenCell cell_at(int row, int column) const;
-
-  FakeHost host_;
-  Console console_{host_};
-  int width_;
+  int columns_;
   int rows_;
-  int screen_columns_;
   VTerm* vt_;
   VTermScreen* screen_;
   VTermScreenCallbacks callbacks_{};
   bool cursor_visible_ = true;
+};
+
+class EmulatedTerminal {
+ public:
+  EmulatedTerminal(std::unique_ptr<TerminalCodes> codes, const TerminalOptions& options);
+  EmulatedTerminal(const EmulatedTerminal&) = delete;
+  EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;
+
+  Console& console() { return console_; }
+  FakeHost& host() { return host_; }
+  // Everything the display has written, fed to the emulator.
+  void sync();
+  // The terminal takes a new size, as a window does, and the host notes it as SIGWINCH would.
+  void resize(int columns, int rows);
+  // Bytes that reach the terminal past the console, as a shell's while the run is stopped.
+  void scribble(std::string_view bytes) { emulator_.feed(bytes); }
+  std::string row_text(int row) const { return emulator_.row_text(row); }
+  // The first cell where the emulator's screen differs from the console's grid, or "";
+  // beyond the grid's width the terminal must show blanks.
+  std::string difference() const;
+  std::string cursor() const { return emulator_.cursor(); }
+  std::size_t bytes_written() const { return host_.standard_output().size(); }
+
+ private:
+  FakeHost host_;
+  Console console_{host_};
+  int width_;
+  int rows_;
+  TerminalEmulator emulator_;
   std::size_t fed_ = 0;
 };
 

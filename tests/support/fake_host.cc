@@ -57,9 +57,10 @@ void FakeHost::add_file(const std::string& path, std::string contents) {
   add_node(path, node);
 }
 
-void FakeHost::add_character_device(const std::string& path, std::string contents) {
+void FakeHost::add_character_device(const std::string& path, std::string contents, bool terminal) {
   auto node = std::make_shared<Node>();
   node->character_device = true;
+  node->terminal = terminal;
   node->data = std::move(contents);
   add_node(path, node);
 }
@@ -137,8 +138,14 @@ std::size_t FakeHost::bytes_on_disk() const {
   return total;
 }
 
+void FakeHost::hand_over() {
+  if (held_) held_->hand_over();
+  output_at_waits_.push_back(standard_output_.size());
+}
+
 HostResult<HostHandle> FakeHost::open_file(const std::string& path, HostAccess access) {
   bool reading = access == HostAccess::read;
+  hand_over();
   if (int error = injected(HostCall::open_file)) return {-1, error};
   if (int error = parent_error(path)) return {-1, error};
   auto node = find(path);
@@ -151,6 +158,7 @@ HostResult<HostHandle> FakeHost::open_file(const std::string& path, HostAccess a
 }
 
 HostResult<HostHandle> FakeHost::create_file(const std::string& path) {
+  hand_over();
   if (int error = injected(HostCall::create_file)) return {-1, error};
   if (int error = parent_error(path)) return {-1, error};
   if (find(path)) return {-1, EEXIST};
@@ -160,6 +168,7 @@ HostResult<HostHandle> FakeHost::create_file(const std::string& path) {
 }
 
 HostResult<HostHandle> FakeHost::open_device(HostDevice device, int unit, HostAccess access) {
+  hand_over();
   if (int error = injected(HostCall::open_device)) return {-1, error};
   if (device != HostDevice::standard_output) {
     const char* names[] = {"keyboard", "", "printer", "serial"};
@@ -183,6 +192,7 @@ HostResult<std::size_t> FakeHost::read_file(HostHandle handle, char* into, std::
   if (it == handles_.end() || it->second.access != HostAccess::read) return {0, EBADF};
   OpenFile& file = it->second;
   if (file.node->directory) return {0, EISDIR};
+  if (file.node->character_device) hand_over();
   std::size_t n =
       std::min({size, read_limit_,
                 file.node->data.size() - std::min(file.position, file.node->data.size())});
@@ -197,6 +207,7 @@ HostWrite FakeHost::write_file(HostHandle handle, const char* bytes, std::size_t
   auto it = handles_.find(handle);
   if (it == handles_.end() || it->second.access != HostAccess::write) return {0, EBADF};
   OpenFile& file = it->second;
+  if (file.node->character_device) hand_over();
   std::size_t accepted = size;
   if (auto cut = short_writes_.find(nth); cut != short_writes_.end()) {
     accepted = std::min(accepted, cut->second);
@@ -235,6 +246,7 @@ int FakeHost::close_file(HostHandle handle) {
     ++bad_closes_;
     return EBADF;
   }
+  if (raw_handles_.erase(handle)) note("settings back " + it->second.path);
   note("close " + it->second.path);
   handles_.erase(it);  // given up even when the close reports an error, as on Linux
   return error;
@@ -245,7 +257,16 @@ HostResult<HostFileInfo> FakeHost::file_info(HostHandle handle) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) return {{}, EBADF};
   const Node& node = *it->second.node;
-  return {{node.directory, node.character_device, 1, node.inode}, 0};
+  return {{node.directory, node.character_device, node.terminal, 1, node.inode}, 0};
+}
+
+int FakeHost::switch_to_raw_mode(HostHandle handle) {
+  if (int error = injected(HostCall::switch_to_raw_mode)) return error;
+  auto it = handles_.find(handle);
+  if (it == handles_.end() || !it->second.node->terminal) return ENOTTY;
+  note("raw " + it->second.path);
+  raw_handles_.insert(handle);
+  return 0;
 }
 
 int FakeHost::find_entry(const std::string& path) {
@@ -277,6 +298,7 @@ HostResult<std::vector<std::string>> FakeHost::list_directory(const std::string&
 
 void FakeHost::write_standard_output(std::string_view bytes) {
   standard_output_ += bytes;
+  standard_output_writes_.push_back(bytes.size());
 }
 
 void FakeHost::set_terminal(TerminalSize size, std::string cursor_answer, bool utf8) {
@@ -286,35 +308,50 @@ void FakeHost::set_terminal(TerminalSize size, std::string cursor_answer, bool u
   utf8_ = utf8;
 }
 
-namespace {
-struct DivisionFault {};
-}  // namespace
-
-void FakeHost::division_fault() {
-  throw DivisionFault{};
-}
-
-void FakeHost::run_with_division_trap(const std::function<void()>& body,
-                                      const std::function<void()>& on_fault) {
-  try {
-    body();
-  } catch (const DivisionFault&) {
-    on_fault();
-  }
-}
-
 void FakeHost::wait_for_key(int pause_ms) {
+  hand_over();
   ++keys_waited_for_;
   note("wait for key after " + std::to_string(pause_ms) + " ms");
 }
 
 std::unique_ptr<TerminalCodes> FakeHost::terminal_codes() {
+  if (codes_) return codes_();
   return std::make_unique<AnsiCodes>();
 }
 
-std::string FakeHost::ask_terminal(std::string_view query, char, int) {
+std::vector<std::string> FakeHost::in_locale(std::span<const char32_t> characters) {
+  std::vector<std::string> out;
+  for (char32_t c : characters) {
+    auto it = locale_characters_.find(c);
+    if (it != locale_characters_.end()) {
+      out.push_back(it->second);
+    } else {
+      out.push_back(c >= 32 && c < 127 ? std::string(1, static_cast<char>(c)) : "");
+    }
+  }
+  return out;
+}
+
+void FakeHost::take_terminal() {
+  terminal_taken_ = true;
+  note("terminal taken");
+}
+
+void FakeHost::give_terminal_back() {
+  terminal_taken_ = false;
+  note("terminal given back");
+}
+
+void FakeHost::resize_terminal(TerminalSize size) {
+  terminal_size_ = size;
+  events_.resized = true;
+}
+
+std::string FakeHost::ask_terminal(std::string_view query, FindAnswer find, int timeout_ms) {
   terminal_queries_ += query;
-  return cursor_answer_;
+  query_timeout_ms_ = timeout_ms;
+  std::optional<AnswerSpan> span = find(cursor_answer_);
+  return span ? cursor_answer_.substr(span->at, span->length) : "";
 }
 
 }  // namespace velko

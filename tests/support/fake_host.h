@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/host.h"
@@ -22,6 +25,7 @@ enum class HostCall {
   file_info,
   find_entry,
   list_directory,
+  switch_to_raw_mode,
 };
 
 // A host that keeps its files in memory and keeps a log of what was done to them. Any call
@@ -35,7 +39,8 @@ class FakeHost final : public Host {
   void add_directory(const std::string& path);
   void add_file(const std::string& path, std::string contents);
   // A FIFO, terminal or other stream: reads deliver `contents`, writes are kept.
-  void add_character_device(const std::string& path, std::string contents = "");
+  void add_character_device(const std::string& path, std::string contents = "",
+                            bool terminal = false);
   // Makes `alias` another name for the same file, as a hard or symbolic link would.
   void add_link(const std::string& existing, const std::string& alias);
   void set_current_directory(std::string path) { current_directory_ = std::move(path); }
@@ -51,8 +56,6 @@ class FakeHost final : public Host {
   void set_version(HostVersion version) { version_ = version; }
   void set_support_fault(SupportFault fault) { support_fault_ = fault; }
   void set_data_area(std::size_t bytes) { data_area_ = bytes; }
-  // A division fault, as the processor would raise it inside run_with_division_trap.
-  [[noreturn]] void division_fault();
   int keys_waited_for() const { return keys_waited_for_; }
 
   // Faults. `nth` counts calls of that kind from the start of the run, from 1.
@@ -63,6 +66,8 @@ class FakeHost final : public Host {
   bool exists(const std::string& path) const;
   std::string contents(const std::string& path) const;
   const std::string& standard_output() const { return standard_output_; }
+  // The size of each write to standard output.
+  const std::vector<std::size_t>& standard_output_writes() const { return standard_output_writes_; }
   const std::string& standard_error() const { return standard_error_; }
   const std::vector<std::string>& log() const { return log_; }
   int calls(HostCall call) const;
@@ -80,6 +85,7 @@ class FakeHost final : public Host {
   int truncate_file(HostHandle handle) override;
   int close_file(HostHandle handle) override;
   HostResult<HostFileInfo> file_info(HostHandle handle) override;
+  int switch_to_raw_mode(HostHandle handle) override;
 
   std::string current_directory() override { return current_directory_; }
   int find_entry(const std::string& path) override;
@@ -97,27 +103,49 @@ class FakeHost final : public Host {
   TerminalSize terminal_size() override { return terminal_size_; }
   std::unique_ptr<TerminalCodes> terminal_codes() override;
   bool uses_utf8() override { return utf8_; }
-  std::string ask_terminal(std::string_view query, char terminator, int timeout_ms) override;
+  // ASCII, and whatever set_locale_character adds.
+  std::vector<std::string> in_locale(std::span<const char32_t> characters) override;
+  void take_terminal() override;
+  void give_terminal_back() override;
+  TerminalEvents terminal_events() override { return std::exchange(events_, {}); }
+  // The answer is what find finds in the cursor answer set with set_terminal.
+  std::string ask_terminal(std::string_view query, FindAnswer find, int timeout_ms) override;
   void set_terminal_restore(std::string_view bytes) override { terminal_restore_ = bytes; }
+  // Asks for held output before each call that may wait, as the Linux host does.
+  void hold_output(HeldOutput* output) override { held_ = output; }
 
   HostVersion version() override { return version_; }
   SupportFault support_fault() override { return support_fault_; }
   std::size_t data_area() override { return data_area_; }
   void switch_break_checking_off() override { note("break checking off"); }
   void restore_break_checking() override { note("break checking restored"); }
-  void run_with_division_trap(const std::function<void()>& body,
-                              const std::function<void()>& on_fault) override;
   void wait_for_key(int pause_ms) override;
 
   // The terminal.
   void set_terminal(TerminalSize size, std::string cursor_answer, bool utf8 = true);
+  // The terminal's codes; ANSI ones unless set.
+  void set_terminal_codes(std::function<std::unique_ptr<TerminalCodes>()> codes) {
+    codes_ = std::move(codes);
+  }
   const std::string& terminal_restore() const { return terminal_restore_; }
   const std::string& terminal_queries() const { return terminal_queries_; }
+  int query_timeout_ms() const { return query_timeout_ms_; }
+  void set_locale_character(char32_t character, std::string bytes) {
+    locale_characters_[character] = std::move(bytes);
+  }
+  bool terminal_taken() const { return terminal_taken_; }
+  // The run was stopped and has gone on, or the terminal now has `size`, as the signals would
+  // tell the Linux host.
+  void continue_run() { events_.continued = true; }
+  void resize_terminal(TerminalSize size);
+  // How many bytes standard output held each time the host was about to wait.
+  const std::vector<std::size_t>& output_at_waits() const { return output_at_waits_; }
 
  private:
   struct Node {
     bool directory = false;
     bool character_device = false;
+    bool terminal = false;
     bool standard_output = false;
     std::string data;
     std::uint64_t inode = 0;
@@ -138,6 +166,8 @@ class FakeHost final : public Host {
   HostHandle new_handle(std::shared_ptr<Node> node, HostAccess access, const std::string& path);
   std::size_t bytes_on_disk() const;
   void note(std::string event) { log_.push_back(std::move(event)); }
+  // Before a call that may wait.
+  void hand_over();
 
   std::map<std::string, std::shared_ptr<Node>> nodes_;
   std::map<HostHandle, OpenFile> handles_;
@@ -146,6 +176,7 @@ class FakeHost final : public Host {
   std::map<int, std::size_t> short_writes_;
   std::vector<std::string> log_;
   std::string standard_output_;
+  std::vector<std::size_t> standard_output_writes_;
   std::string standard_error_;
   std::string current_directory_ = "/";
   std::vector<std::string> arguments_;
@@ -161,6 +192,14 @@ class FakeHost final : public Host {
   std::string terminal_queries_;
   std::string terminal_restore_;
   bool utf8_ = true;
+  std::map<char32_t, std::string> locale_characters_;
+  std::function<std::unique_ptr<TerminalCodes>()> codes_;
+  int query_timeout_ms_ = 0;
+  bool terminal_taken_ = false;
+  TerminalEvents events_;
+  HeldOutput* held_ = nullptr;
+  std::vector<std::size_t> output_at_waits_;
+  std::set<HostHandle> raw_handles_;
   HostVersion version_{5, 0};
   SupportFault support_fault_ = SupportFault::none;
   std::size_t data_area_ = 65536;

@@ -17,6 +17,16 @@ void MemoryDisplay::scroll_up(int top, int bottom, Attribute fill) {
   ++scrolls;
 }
 
+void MemoryDisplay::write_direct(int row, int column, std::string_view bytes) {
+  if (direct.empty()) place_cursor(row, column);
+  direct += bytes;
+}
+
+void MemoryDisplay::redraw(const CellGrid& grid) {
+  cells = grid;
+  ++redraws;
+}
+
 void MemoryDisplay::place_cursor(int row, int column) {
   cursor_row = row;
   cursor_column = column;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/console/cell_grid.h"
@@ -20,9 +21,10 @@ class MemoryDisplay final : public Display {
   void scroll_up(int top, int bottom, Attribute fill) override;
   void blank(int top, int bottom, Attribute fill) override { cells.blank(top, bottom, fill); }
   void hide_cursor() override { cursor_visible = false; }
-  void prepare_direct_output(int row, int column) override { place_cursor(row, column); }
+  void write_direct(int row, int column, std::string_view bytes) override;
   void bell() override { ++bells; }
-  void flush() override {}
+  void flush(int, int) override { ++flushes; }
+  void redraw(const CellGrid& grid) override;
   void give_back(int row, int column) override;
 
   void place_cursor(int row, int column);
@@ -36,6 +38,9 @@ class MemoryDisplay final : public Display {
   int bells = 0;
   int scrolls = 0;
   int cell_writes = 0;
+  int flushes = 0;
+  int redraws = 0;
+  std::string direct;  // what was written past the cells
 
  private:
   DisplayGeometry geometry_;

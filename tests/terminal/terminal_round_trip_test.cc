@@ -162,3 +162,105 @@ TEST(TerminalRoundTrip, RandomPrintsGiveTheSameScreen) {
 
 }  // namespace
 }  // namespace velko
+
+namespace velko {
+namespace {
+
+// A console on a terminal of kind `kind` whose screen is `columns` x `rows`, with a grid of
+// W x R for that size, its cursor starting at (row, 1).
+std::unique_ptr<EmulatedTerminal> on_screen(int kind, int columns, int rows, int row) {
+  TerminalOptions options;
+  options.geometry = {columns < 80 ? 40 : 80, rows, row, 1};
+  options.screen_rows = rows;
+  options.screen_columns = columns;
+  return std::make_unique<EmulatedTerminal>(testing::lend(testing::terminal_kind(kind)), options);
+}
+
+void print_lines(Console& c, int from, int count) {
+  for (int i = from; i < from + count; ++i) {
+    c.set_colour(i % 16, i % 8);
+    c.print_line("line " + std::to_string(i) + std::string(i % 70, '-'));
+  }
+}
+
+TEST(TerminalRoundTrip, AfterAResumeTheScreenIsDrawnAnewFromTheGrid) {
+  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
+    SCOPED_TRACE(testing::terminal_kind_name(kind));
+    auto e = on_screen(kind, 80, 25, 5);
+    print_lines(e->console(), 0, 30);
+    e->sync();
+    // While the run was stopped the shell had the terminal: its colours, region and lines.
+    e->scribble("\033[m\033[r\033[?7h\033[?25h\r\n[1]+  Stopped  velko LOG.1\r\n$ fg\r\n");
+    e->host().continue_run();
+    print_lines(e->console(), 30, 3);
+    e->sync();
+    EXPECT_EQ(e->difference(), "");
+    EXPECT_EQ(e->cursor().substr(e->cursor().find(' ')), " hidden");
+    e->console().restore();
+    e->sync();
+    EXPECT_EQ(e->cursor(), cursor_of(e->console()));
+  }
+}
+
+TEST(TerminalRoundTrip, AResizedTerminalShowsWhatFitsOfTheGrid) {
+  struct {
+    int columns, rows;
+  } const sizes[] = {{60, 25}, {80, 12}, {50, 8}, {100, 30}};
+  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(std::string(testing::terminal_kind_name(kind)) + " at " +
+                   std::to_string(size.columns) + "x" + std::to_string(size.rows));
+      auto e = on_screen(kind, 80, 25, 1);
+      print_lines(e->console(), 0, 10);
+      e->resize(size.columns, size.rows);
+      print_lines(e->console(), 10, 40);  // enough to scroll the window many times
+      e->sync();
+      EXPECT_EQ(e->difference(), "");
+      e->console().restore();
+      e->sync();
+      const ScreenWriter& s = *e->console().screen();
+      EXPECT_EQ(e->cursor(), std::to_string(std::min(s.cursor_row(), size.rows)) + "," +
+                                 std::to_string(std::min(s.drawn_column(), size.columns)) +
+                                 " shown");
+    }
+  }
+}
+
+TEST(TerminalRoundTrip, DirectOutputIsShownAgainAfterARedraw) {
+  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
+    SCOPED_TRACE(testing::terminal_kind_name(kind));
+    auto e = on_screen(kind, 80, 25, 20);
+    print_lines(e->console(), 0, 8);
+    e->console().write_direct("\r\nDisk full in line No line number in module VELKO\r\n");
+    e->console().write_direct("\r\nHit any key to return to system");
+    e->sync();
+    std::vector<std::string> before;
+    for (int r = 1; r <= 25; ++r)
+      before.push_back(e->row_text(r));
+    e->scribble("\033[2J\033[Hjunk");
+    e->host().continue_run();
+    e->console().hand_over();
+    e->sync();
+    for (int r = 1; r <= 25; ++r)
+      EXPECT_EQ(e->row_text(r), before[r - 1]) << "row " << r;
+  }
+}
+
+TEST(TerminalRoundTrip, TheFatalReportWrapsWholeOnANarrowTerminal) {
+  const std::string report =
+      "Disk full in line No line number in module VELKO    at address E760:0B8E";
+  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
+    SCOPED_TRACE(testing::terminal_kind_name(kind));
+    auto e = on_screen(kind, 60, 25, 1);
+    e->console().print_line("An error occured.");
+    e->console().write_direct("\r\n" + report + "\r\n");
+    e->console().restore();
+    e->sync();
+    EXPECT_EQ(e->row_text(3), report.substr(0, 60));
+    EXPECT_EQ(e->row_text(4), report.substr(60));
+    EXPECT_EQ(e->cursor(), "5,1 shown") << "below the report, where it left the cursor";
+  }
+}
+
+}  // namespace
+}  // namespace velko

@@ -127,14 +127,6 @@ TEST_F(Ending, RedirectedTheReportGoesIntoTheFileAndNothingWaits) {
   fs::remove_all(dir);
 }
 
-// Feeds a FIFO once a reader has opened it.
-void feed_fifo(const fs::path& fifo, const std::string& bytes) {
-  int fd = ::open(fifo.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ::close(fd);
-}
-
 TEST_F(Ending, BreakKeysDuringARunChangeNothing) {
   Pane pane(80, 25);
   ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
@@ -145,7 +137,7 @@ TEST_F(Ending, BreakKeysDuringARunChangeNothing) {
     pane.send_keys("C-c");
     pane.send_keys("C-\\\\");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    feed_fifo(pane.dir() / "LOG.1", "A upper\r\nb lower\r\n");
+    testing::feed_fifo(pane.dir() / "LOG.1", "A upper\r\nb lower\r\n");
   }
   ASSERT_TRUE(pane.wait_until_finished());
   EXPECT_EQ(pane.file("status"), "0\n");
@@ -160,7 +152,9 @@ TEST_F(Ending, AKilledRunLeavesTheTerminalAsItWas) {
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
   ASSERT_TRUE(start_full_disk_run(pane));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  run_command("pkill -TERM -f " + shell_quoted(kVelko + " LOG.1"));
+  std::string pid = pane.pid_of("velko");
+  ASSERT_FALSE(pid.empty());
+  run_command("kill -TERM " + pid);
   ASSERT_TRUE(pane.wait_until_finished());
   EXPECT_EQ(pane.file("status"), "143\n");  // died of SIGTERM
   EXPECT_EQ(pane.file("before"), pane.file("after"));

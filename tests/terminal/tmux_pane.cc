@@ -1,5 +1,6 @@
 #include "tmux_pane.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,6 +10,14 @@
 namespace velko::testing {
 
 namespace fs = std::filesystem;
+
+void feed_fifo(const fs::path& path, const std::string& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY);
+  if (fd < 0) return;
+  ssize_t written = ::write(fd, bytes.data(), bytes.size());
+  (void)written;
+  ::close(fd);
+}
 
 std::vector<PaneRow> parse_capture(const std::string& capture) {
   std::vector<PaneRow> rows(1);
@@ -104,6 +113,20 @@ bool Pane::run(const std::string& script, bool wait) {
 
 bool Pane::wait_until_finished() {
   return run_command("timeout 20 tmux -L " + socket_ + " wait-for done; echo $?") == "0\n";
+}
+
+void Pane::start_shell() {
+  tmux("new-session -d -x " + std::to_string(columns_) + " -y " + std::to_string(rows_) + " -c " +
+       shell_quoted(dir_.string()) + " " + shell_quoted("env PS1='$ ' bash --norc --noprofile -i"));
+}
+
+std::string Pane::pid_of(const std::string& name) {
+  std::string found = run_command("pgrep -P " + show("#{pane_pid}") + " -x " + shell_quoted(name));
+  return found.substr(0, found.find('\n'));
+}
+
+void Pane::resize(int columns, int rows) {
+  tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
 std::vector<PaneRow> Pane::screen() {

@@ -21,6 +21,9 @@ struct PaneCell {
 
 using PaneRow = std::vector<PaneCell>;
 
+// Writes `bytes` to the FIFO at `path` once a reader has opened it, and closes it.
+void feed_fifo(const std::filesystem::path& path, const std::string& bytes);
+
 // Reads the rows of `capture-pane -e -p`: text with SGR sequences.
 std::vector<PaneRow> parse_capture(const std::string& capture);
 // The text of a row, without trailing blanks.
@@ -43,6 +46,13 @@ class Pane {
   bool run(const std::string& script, bool wait = true);
   // Waits for the script to say `finished`, or to end.
   bool wait_until_finished();
+  // Starts an interactive shell in the pane, with job control, whose prompt is "$ ".
+  void start_shell();
+  // The process id of the program `name` that the pane's shell runs (its child), or "" when
+  // there is none.
+  std::string pid_of(const std::string& name);
+  // Gives the pane's window a new size, as a user dragging it does.
+  void resize(int columns, int rows);
   static std::string finished_command(const std::string& socket);
   const std::string& socket() const { return socket_; }
 

@@ -91,3 +91,54 @@ TEST(SetColour, ChecksEveryArgumentBeforeChangingAnything) {
 
 }  // namespace
 }  // namespace velko
+
+namespace velko {
+namespace {
+
+// The plain stream on a terminal that cannot place its cursor (TERM=dumb).
+struct OnDumbTerminal {
+  FakeHost host;
+  RedirectedOutput out{host};
+  explicit OnDumbTerminal(bool utf8) {
+    host.set_terminal({80, 25}, "", utf8);
+    out.show_on_terminal(GlyphTable::for_locale_of(host));
+  }
+  std::string bytes() {
+    out.flush();
+    return host.standard_output();
+  }
+};
+
+TEST(RedirectedConsole, OnATerminalShowsControlsAsGlyphsInOneColumnEach) {
+  struct {
+    std::string printed;
+    std::string utf8;   // what the terminal gets in a UTF-8 locale
+    std::string ascii;  // and in an ASCII one
+  } const rows[] = {
+      {"\033[2J", "\u2190[2J", "?[2J"},  // ESC
+      {"red\033[31m", "red\u2190[31m", "red?[31m"},
+      {"a\bb", "a\u25D8b", "a?b"},  // backspace
+      {"\x1C\x1D\x1E\x1F", "\u221F\u2194\u25B2\u25BC", "????"},
+      {"\x7F\x9B\xE9", "\u2302\u00A2\u0398", "???"},  // DEL, a C1 CSI, a high byte
+      // What the console itself acts on stays: the bell, the tab, line ends, 11 and 12.
+      {"\a\tx\r\v\f", "\a\tx\r\n\v\f", "\a\tx\r\n\v\f"},
+      {"plain", "plain", "plain"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.printed));
+    for (bool utf8 : {true, false}) {
+      OnDumbTerminal t(utf8);
+      t.out.put(row.printed);
+      EXPECT_EQ(t.bytes(), utf8 ? row.utf8 : row.ascii);
+    }
+  }
+}
+
+TEST(RedirectedConsole, OnATerminalAGlyphCountsOneColumn) {
+  OnDumbTerminal t(true);
+  t.out.put(std::string(10, '\033'));
+  EXPECT_EQ(t.out.column(), 11);
+}
+
+}  // namespace
+}  // namespace velko

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -351,6 +352,39 @@ TEST(FileTable, AKeyboardEndsAnItemAtItsReturnWithoutWaitingForMore) {
   f.table.read_item(1, item);
   EXPECT_EQ(item.view(), "cd");
   EXPECT_EQ(error_of([&] { f.table.open("KYBD:", 2, kBuffer, kOut); }), ErrorNumber::bad_file_mode);
+}
+
+}  // namespace
+}  // namespace velko
+
+namespace velko {
+namespace {
+
+TEST(FileTable, ATerminalOpenedAsAFileIsRawUntilItIsClosed) {
+  Files f;
+  f.host.add_character_device("/dev/tty1", "", true);
+  f.table.open("\\DEV\\TTY1", 2, kBuffer, kOut);
+  f.table.write_line(2, "x");
+  f.table.close_all_files();
+  const auto& log = f.host.log();
+  auto raw = std::find(log.begin(), log.end(), "raw /dev/tty1");
+  auto first_write = std::find(log.begin(), log.end(), "write /dev/tty1 1/1");
+  auto back = std::find(log.begin(), log.end(), "settings back /dev/tty1");
+  ASSERT_NE(raw, log.end());
+  ASSERT_NE(back, log.end());
+  EXPECT_LT(raw, first_write);
+  EXPECT_EQ(std::find(back, log.end(), "write /dev/tty1 1/1"), log.end());
+  EXPECT_EQ(*(back + 1), "close /dev/tty1");
+}
+
+TEST(FileTable, ATerminalThatRefusesRawModeIsADeviceError) {
+  Files f;
+  f.host.add_character_device("/dev/tty1", "", true);
+  f.host.fail(HostCall::switch_to_raw_mode, 1, EIO);
+  EXPECT_EQ(error_of([&] { f.table.open("\\DEV\\TTY1", 1, kBuffer, kIn); }),
+            ErrorNumber::device_io_error);
+  EXPECT_FALSE(f.table.is_open(1));
+  EXPECT_EQ(f.host.open_handles(), 0);
 }
 
 }  // namespace

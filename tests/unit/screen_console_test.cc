@@ -227,3 +227,32 @@ TEST(ScreenConsole, FortyColumnsWrapAtForty) {
 
 }  // namespace
 }  // namespace velko
+
+namespace velko {
+namespace {
+
+TEST(ScreenConsole, IsDrawnAnewAfterAResumeOrAResizeBeforeItPrintsOrTheHostWaits) {
+  Screen s(1, 1);
+  s.console.print_line("before");
+  EXPECT_EQ(s.display->redraws, 0);
+  s.host.continue_run();
+  s.console.print_line("after");
+  EXPECT_EQ(s.display->redraws, 1);
+  EXPECT_EQ(s.display->cells.at(1, 1).code, 'b') << "from the grid";
+  s.host.resize_terminal({60, 20});
+  s.console.hand_over();
+  EXPECT_EQ(s.display->redraws, 2);
+  s.console.hand_over();
+  EXPECT_EQ(s.display->redraws, 2) << "once for each";
+}
+
+TEST(ScreenConsole, HandsWhatItDrewToTheDisplayWhenTheHostWaits) {
+  Screen s(1, 1);
+  s.console.print_text("x");
+  int before = s.display->flushes;
+  s.console.hand_over();
+  EXPECT_EQ(s.display->flushes, before + 1);
+}
+
+}  // namespace
+}  // namespace velko

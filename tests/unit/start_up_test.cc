@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <regex>
 #include <string>
 
@@ -128,7 +129,10 @@ void raises_start_up_identifier(Runtime&) {
   raise_error(ErrorNumber::far_heap_corrupt);
 }
 void divides_by_zero(Runtime& rt) {
-  static_cast<FakeHost&>(rt.host).division_fault();
+  divide(rt, 1, 0);
+}
+void divides_lowest_by_minus_one(Runtime& rt) {
+  divide(rt, INT_MIN, -1);
 }
 void disarms_in_handler(Runtime& rt) {
   arm_error_trap(rt, nullptr);
@@ -168,6 +172,8 @@ TEST(Ending, EachWayARunEnds) {
       {"a division fault with the trap armed", traps_division, "trapped\r\n", 11, false},
       {"a division fault without it", divides_by_zero, "\r\nDivision by zero" + kLocation + "\r\n",
        11, true},
+      {"a quotient too large, which the processor faults on too", divides_lowest_by_minus_one,
+       "\r\nDivision by zero" + kLocation + "\r\n", 11, true},
   };
   const std::string kPrompt = "\r\nHit any key to return to system\r\n";
   for (const auto& row : rows) {

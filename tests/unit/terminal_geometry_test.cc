@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "host/ansi_codes.h"
 #include "runtime/console/cursor_reply.h"
 #include "runtime/console/display.h"
 #include "runtime/console/terminal_display.h"
@@ -33,6 +34,50 @@ TEST(CursorReply, FindsThePositionAmongOtherBytes) {
       EXPECT_EQ(position->column, row.column);
     }
   }
+}
+
+TEST(CursorReply, FindsTheFirstWholeAnswerAndNoKey) {
+  struct {
+    std::string bytes;
+    std::size_t at, length;  // length 0: none
+  } const rows[] = {
+      {"\033[12;5R", 0, 7},         {"x\033[3;80Ry", 1, 7},
+      {"\033[A\033[2;2R", 3, 6},  // an arrow key first
+      {"R\033[2;2R", 1, 6},       // a typed R
+      {"\033[1;1R\033[7;9R", 0, 6}, {"\033[7;", 0, 0},
+      {"\033[7;9", 0, 0},           {"\033[;9R", 0, 0},
+      {"\033[0;9R", 0, 0},          {"\033[7;9r", 0, 0},
+      {"\033[123456;5R", 0, 0},     {"", 0, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.bytes));
+    std::optional<AnswerSpan> span = find_cursor_reply(row.bytes);
+    EXPECT_EQ(span.has_value(), row.length != 0);
+    if (span) {
+      EXPECT_EQ(span->at, row.at);
+      EXPECT_EQ(span->length, row.length);
+    }
+  }
+}
+
+// ANSI codes whose terminal says it answers the cursor query.
+class AnsweringCodes final : public AnsiCodes {
+ public:
+  std::string cursor_query() const override { return "\033[6n"; }
+};
+
+TEST(TerminalDisplay, GivesATerminalThatSaysItAnswersLongEnoughForASlowLink) {
+  FakeHost unknown;
+  unknown.set_terminal({80, 25}, "\033[1;1R");
+  open_terminal_display(unknown);
+  EXPECT_EQ(unknown.query_timeout_ms(), 150);
+
+  FakeHost declared;
+  declared.set_terminal({80, 25}, "\033[1;1R");
+  declared.set_terminal_codes([] { return std::make_unique<AnsweringCodes>(); });
+  open_terminal_display(declared);
+  EXPECT_EQ(declared.terminal_queries(), "\033[6n");
+  EXPECT_EQ(declared.query_timeout_ms(), 1000);
 }
 
 TEST(TerminalDisplay, TakesItsGeometryFromTheTerminal) {

@@ -1,5 +1,6 @@
 #include "runtime/console/console.h"
 
+#include "host/host.h"
 #include "runtime/console/fit_rule.h"
 #include "runtime/console/terminal_display.h"
 #include "runtime/errors/raise_error.h"
@@ -13,13 +14,24 @@ constexpr int kRedirectedWidth = 80;
 Console::Console(Host& host) : host_(host), redirected_(host) {
 }
 
-Console::~Console() = default;
+Console::~Console() {
+  host_.hold_output(nullptr);
+}
 
 void Console::start_up() {
-  if (auto display = open_terminal_display(host_)) start_up(std::move(display));
+  host_.hold_output(this);
+  if (!host_.standard_output_is_terminal()) return;
+  host_.take_terminal();
+  terminal_taken_ = true;
+  if (auto display = open_terminal_display(host_)) {
+    start_up(std::move(display));
+  } else {
+    redirected_.show_on_terminal(GlyphTable::for_locale_of(host_));
+  }
 }
 
 void Console::start_up(std::unique_ptr<Display> display) {
+  host_.hold_output(this);
   display_ = std::move(display);
   DisplayGeometry start = display_->geometry();
   // A cursor on the last row starts on the row above it, and the window scrolls one row
@@ -47,7 +59,13 @@ void Console::use_for_printing() {
   }
 }
 
+void Console::catch_up() {
+  TerminalEvents events = host_.terminal_events();
+  if ((events.continued || events.resized) && screen_) display_->redraw(screen_->grid());
+}
+
 void Console::print_text(std::string_view s) {
+  catch_up();
   if (!screen_) {
     // On the 8-bit output column, 0 reads as 255.
     auto c0 = static_cast<std::uint8_t>(redirected_.column() - 1);
@@ -73,6 +91,7 @@ void Console::set_colour(std::optional<int> foreground, std::optional<int> backg
   auto out_of = [](std::optional<int> value, int last) {
     return value && (*value < 0 || *value > last);
   };
+  catch_up();
   if (!foreground && !background && !border) raise_error(ErrorNumber::illegal_function_call);
   if (out_of(foreground, 31) || out_of(background, 15) || out_of(border, 15)) {
     raise_error(ErrorNumber::illegal_function_call);
@@ -88,15 +107,27 @@ void Console::set_colour(std::optional<int> foreground, std::optional<int> backg
 }
 
 void Console::restore() {
+  catch_up();
   redirected_.flush();
-  if (!display_used_ || !screen_) return;
-  display_->give_back(screen_->cursor_row(), screen_->drawn_column());
+  if (display_used_ && screen_) {
+    display_->give_back(screen_->cursor_row(), screen_->drawn_column());
+  }
+  if (terminal_taken_) host_.give_terminal_back();
+  terminal_taken_ = false;
 }
 
-void Console::prepare_direct_output() {
+void Console::write_direct(std::string_view text) {
+  catch_up();
   redirected_.flush();
-  if (!display_used_ || !screen_) return;
-  display_->prepare_direct_output(screen_->cursor_row(), screen_->drawn_column());
+  if (display_used_ && screen_) {
+    display_->write_direct(screen_->cursor_row(), screen_->drawn_column(), text);
+  } else {
+    host_.write_standard_output(text);
+  }
+  for (std::size_t at = text.find("\r\n"); at != std::string_view::npos;
+       at = text.find("\r\n", at + 2)) {
+    follow_direct_line_end();
+  }
 }
 
 void Console::follow_direct_line_end() {
@@ -105,7 +136,12 @@ void Console::follow_direct_line_end() {
 
 void Console::flush() {
   redirected_.flush();
-  if (display_) display_->flush();
+  if (screen_) display_->flush(screen_->cursor_row(), screen_->drawn_column());
+}
+
+void Console::hand_over() {
+  catch_up();
+  flush();
 }
 
 }  // namespace velko

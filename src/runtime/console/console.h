@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "host/host.h"
 #include "runtime/console/cell.h"
 #include "runtime/console/display.h"
 #include "runtime/console/redirected_output.h"
@@ -12,20 +13,21 @@
 
 namespace velko {
 
-class Host;
-
 // The text console: print text, print line and set colour. In screen mode it keeps a grid
 // of cells and draws it on a display; in redirected mode (standard output is not a
 // terminal that can place its cursor) it writes the printed bytes to standard output.
-class Console {
+// What it draws or writes is held back in large pieces, and handed to the host whenever the
+// host is about to wait; a terminal given back and taken again, or resized, is drawn anew
+// from the grid at the next print or wait.
+class Console final : public HeldOutput {
  public:
   explicit Console(Host& host);
-  ~Console();
+  ~Console() override;
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Screen mode on the terminal on standard output when there is one that can place its
-  // cursor, redirected mode otherwise. Writes nothing.
+  // When standard output is a terminal the run takes it over for its length: screen mode on
+  // it when it can place its cursor, redirected mode otherwise. Writes nothing.
   void start_up();
   // Screen mode on `display`.
   void start_up(std::unique_ptr<Display> display);
@@ -39,17 +41,20 @@ class Console {
   // Raises 5 when none is given or one is out of range, and then changes nothing.
   void set_colour(std::optional<int> foreground, std::optional<int> background = std::nullopt,
                   std::optional<int> border = std::nullopt);
-  // Gives the display back with the cursor shown where printing left it; does nothing when
-  // the display was never used.
+  // Gives the display back with the cursor shown where printing left it (nothing there when
+  // the display was never used), and the terminal's settings as start-up found them.
   void restore();
 
-  // Before bytes that reach standard output without the console (the fatal report):
-  // everything printed is written out and the screen's cursor is where the console's is.
-  void prepare_direct_output();
+  // Writes `text` to standard output past the console (the fatal report), after everything
+  // printed; the cursor then follows each of its line ends.
+  void write_direct(std::string_view text);
   // After each line end of such bytes: the cursor as a line advance leaves it, without a scroll.
   void follow_direct_line_end();
   // Writes out everything printed so far.
   void flush();
+  // The host is about to wait: the terminal is brought up to date and everything printed
+  // written out.
+  void hand_over() override;
 
   bool screen_mode() const { return screen_.has_value(); }
   const ScreenWriter* screen() const { return screen_ ? &*screen_ : nullptr; }
@@ -63,6 +68,8 @@ class Console {
  private:
   void use_display();
   void use_for_printing();
+  // Draws the screen anew when the terminal was given back and taken again, or resized.
+  void catch_up();
 
   Host& host_;
   std::unique_ptr<Display> display_;
@@ -76,6 +83,7 @@ class Console {
   bool display_used_ = false;
   bool scroll_held_back_ = false;
   bool cursor_hidden_ = false;
+  bool terminal_taken_ = false;
 };
 
 }  // namespace velko

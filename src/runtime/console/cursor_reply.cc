@@ -3,7 +3,8 @@
 namespace velko {
 namespace {
 
-// Reads a decimal number at `at`, moving past it; nothing when there are no digits.
+// Reads a decimal number of at most five digits at `at`, moving past it; nothing when there
+// are no digits.
 std::optional<int> number(std::string_view s, std::size_t& at) {
   std::size_t start = at;
   int value = 0;
@@ -14,18 +15,32 @@ std::optional<int> number(std::string_view s, std::size_t& at) {
   return value;
 }
 
+// The answer that starts at `start` (at an ESC [), and its length.
+std::optional<std::pair<CursorPosition, std::size_t>> reply_at(std::string_view s,
+                                                               std::size_t start) {
+  std::size_t at = start + 2;
+  auto row = number(s, at);
+  if (!row || at >= s.size() || s[at++] != ';') return std::nullopt;
+  auto column = number(s, at);
+  if (!column || at >= s.size() || s[at] != 'R') return std::nullopt;
+  if (*row < 1 || *column < 1) return std::nullopt;
+  return std::pair{CursorPosition{*row, *column}, at + 1 - start};
+}
+
 }  // namespace
+
+std::optional<AnswerSpan> find_cursor_reply(std::string_view bytes) {
+  for (std::size_t start = bytes.find("\033["); start != std::string_view::npos;
+       start = bytes.find("\033[", start + 1)) {
+    if (auto reply = reply_at(bytes, start)) return AnswerSpan{start, reply->second};
+  }
+  return std::nullopt;
+}
 
 std::optional<CursorPosition> parse_cursor_reply(std::string_view answer) {
   for (std::size_t start = answer.rfind("\033["); start != std::string_view::npos;
        start = start == 0 ? std::string_view::npos : answer.rfind("\033[", start - 1)) {
-    std::size_t at = start + 2;
-    auto row = number(answer, at);
-    if (!row || at >= answer.size() || answer[at++] != ';') continue;
-    auto column = number(answer, at);
-    if (!column || at >= answer.size() || answer[at] != 'R') continue;
-    if (*row < 1 || *column < 1) continue;
-    return CursorPosition{*row, *column};
+    if (auto reply = reply_at(answer, start)) return reply->first;
   }
   return std::nullopt;
 }

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "host/host.h"
+
 namespace velko {
 
 struct CursorPosition {
@@ -10,8 +12,13 @@ struct CursorPosition {
   int column;
 };
 
-// The position in a terminal's answer to the cursor-position query, ESC [ row ; column R,
-// wherever it stands among other bytes (keys typed ahead); nothing when there is none.
+// Where the first whole answer to the cursor-position query, ESC [ row ; column R, stands in
+// the bytes read from a terminal; nothing when there is none. Keys the user typed (an arrow's
+// ESC [ A, a lone R, a half answer) are not an answer.
+std::optional<AnswerSpan> find_cursor_reply(std::string_view bytes);
+
+// The position in a terminal's answer to the cursor-position query, wherever it stands among
+// other bytes; the last one when there are several; nothing when there is none.
 std::optional<CursorPosition> parse_cursor_reply(std::string_view answer);
 
 }  // namespace velko

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include "runtime/console/cell.h"
 
 namespace velko {
+
+class CellGrid;
 
 // What a display shows when the console starts: its size and where its cursor stands.
 struct DisplayGeometry {
@@ -30,14 +33,20 @@ class Display {
   // Makes every cell of rows top..bottom a blank with attribute `fill`.
   virtual void blank(int top, int bottom, Attribute fill) = 0;
   virtual void hide_cursor() = 0;
-  // Readies the screen for bytes that reach it without the console, as a plain stream at
-  // (row, column): everything drawn is written first.
-  virtual void prepare_direct_output(int row, int column) = 0;
+  // Writes `bytes` to the screen as a plain stream, past the cells, from (row, column) for
+  // the first bytes of such output and from wherever the last left off after them.
+  virtual void write_direct(int row, int column, std::string_view bytes) = 0;
   virtual void bell() = 0;
-  // Hands whatever is drawn but not yet written to the screen.
-  virtual void flush() = 0;
-  // Gives the screen back: the cursor shown at (row, column), and the display's own
-  // settings (attributes, scrolling, line wrap) as they were before take_over.
+  // Hands whatever is drawn but not yet written to the screen. Should the run be stopped or
+  // ended by a signal before the next flush, the screen is given back with its cursor at
+  // (row, column).
+  virtual void flush(int row, int column) = 0;
+  // The screen was given away and is the console's again, or its size has changed: it shows
+  // every cell of `grid` that fits on it anew, and whatever was written past the cells since.
+  virtual void redraw(const CellGrid& grid) = 0;
+  // Gives the screen back: the cursor shown at (row, column), or where the last plain
+  // stream left it, and the display's own settings (attributes, scrolling, line wrap) as they
+  // were before take_over.
   virtual void give_back(int row, int column) = 0;
 };
 

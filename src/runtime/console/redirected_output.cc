@@ -4,6 +4,17 @@
 #include "runtime/strings/byte_set.h"
 
 namespace velko {
+namespace {
+
+constexpr unsigned char kBell = 7;
+
+// A byte that a terminal would act on, or would not show in one column, unless it is written
+// as its glyph.
+bool needs_glyph(unsigned char byte) {
+  return (byte < 32 && byte != kBell) || byte >= 127;
+}
+
+}  // namespace
 
 void RedirectedOutput::put(unsigned char byte) {
   switch (byte) {
@@ -24,13 +35,26 @@ void RedirectedOutput::put(unsigned char byte) {
       column_ = 1;
       break;
     default:
-      pending_ += static_cast<char>(byte);
+      put_ordinary(byte);
       ++column_;
   }
   if (pending_.size() >= kFlushSize) flush();
 }
 
+void RedirectedOutput::put_ordinary(unsigned char byte) {
+  if (glyphs_ && needs_glyph(byte)) {
+    pending_ += (*glyphs_)[byte];
+  } else {
+    pending_ += static_cast<char>(byte);
+  }
+}
+
 void RedirectedOutput::put(std::string_view text) {
+  if (glyphs_) {
+    for (char c : text)
+      put(static_cast<unsigned char>(c));
+    return;
+  }
   // The bytes that the table treats otherwise than "the byte itself, column + 1".
   static constexpr ByteSet kSpecial(std::string_view("\0\t\n\v\f\r", 6));
   while (!text.empty()) {

@@ -1,20 +1,30 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "runtime/console/glyph_table.h"
 
 namespace velko {
 
 class Host;
 
-// The console's byte stream when standard output is not a terminal: each printed byte as
-// it is, line ends as CR LF, NUL left out, and the 8-bit output column the fit rule reads.
-// Bytes are gathered and handed to the host in large writes; whatever becomes of them is
-// not examined, since printing never fails.
+// The console's byte stream when standard output is not a terminal that can place its
+// cursor: each printed byte as it is, line ends as CR LF, NUL left out, and the 8-bit output
+// column the fit rule reads. Bytes are gathered and handed to the host in writes of a few KiB,
+// and whenever the host is about to wait; whatever becomes of them is not examined, since
+// printing never fails.
 class RedirectedOutput {
  public:
   explicit RedirectedOutput(Host& host) : host_(host) { pending_.reserve(kFlushSize + 16); }
+
+  // The stream goes to a terminal (one that cannot place its cursor): a byte that it would
+  // take as a control the console did not ask for, or that is not ASCII, is written as its
+  // glyph from `glyphs`, in one column. The bell, the tab, the line ends and bytes 11 and 12
+  // are written as they are.
+  void show_on_terminal(GlyphTable glyphs) { glyphs_ = std::move(glyphs); }
 
   void put(unsigned char byte);
   // Puts every byte of `text`, a run of ordinary bytes at a time.
@@ -26,12 +36,16 @@ class RedirectedOutput {
   void flush();
 
  private:
-  // Small enough to stay in the cache, large enough that writes are few.
+  // Small enough that a run that is killed has written all but a few KiB of what it printed,
+  // large enough that writes are few.
   static constexpr std::size_t kFlushSize = 8 * 1024;
+
+  void put_ordinary(unsigned char byte);
 
   Host& host_;
   std::string pending_;
   std::uint8_t column_ = 1;
+  std::optional<GlyphTable> glyphs_;
 };
 
 }  // namespace velko

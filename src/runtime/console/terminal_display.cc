@@ -1,17 +1,25 @@
 #include "runtime/console/terminal_display.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "host/host.h"
 #include "host/terminal_codes.h"
-#include "runtime/console/code_page_437.h"
+#include "runtime/console/cell_grid.h"
 #include "runtime/console/cursor_reply.h"
 
 namespace velko {
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
-constexpr int kCursorQueryTimeoutMs = 150;
+// Small enough that a killed run has shown all but a few KiB, large enough that writes are few.
+constexpr std::size_t kWriteSize = 8 * 1024;
+// What a redraw replays of the direct output: far more than a fatal report and its prompt.
+constexpr std::size_t kMaxDirectBytes = 16 * 1024;
+// A terminal whose entry says it answers the cursor query is given long enough for a slow
+// link; one of unknown kind, long enough for a prompt one.
+constexpr int kDeclaredAnswerMs = 1000;
+constexpr int kUnknownAnswerMs = 150;
+constexpr char kCursorQuery[] = "\033[6n";
 constexpr int kMaxRows = 255;
 constexpr int kDefaultRows = 25;
 
@@ -29,20 +37,34 @@ bool asks_for_no_colour(Host& host) {
 
 TerminalDisplay::TerminalDisplay(Host& host, std::unique_ptr<TerminalCodes> codes,
                                  const TerminalOptions& options)
-    : host_(host), codes_(std::move(codes)), options_(options) {
+    : host_(host),
+      codes_(std::move(codes)),
+      options_(options),
+      resume_{options.geometry.cursor_row, options.geometry.cursor_column} {
 }
 
 TerminalDisplay::~TerminalDisplay() = default;
 
-void TerminalDisplay::emit(const std::string& bytes) {
-  out_ += bytes;
-  if (out_.size() >= kBufferSize) flush();
+int TerminalDisplay::visible_rows() const {
+  return std::min(options_.geometry.rows, options_.screen_rows);
+}
+
+int TerminalDisplay::visible_columns() const {
+  return std::min(options_.geometry.width, options_.screen_columns);
+}
+
+int TerminalDisplay::region_bottom() const {
+  return std::min(options_.geometry.rows - 1, options_.screen_rows);
 }
 
 void TerminalDisplay::take_over() {
-  host_.set_terminal_restore(restore_sequence());
+  taken_over_ = true;
   emit(codes_->autowrap_off());
-  int bottom = options_.geometry.rows - 1;
+  set_region();
+}
+
+void TerminalDisplay::set_region() {
+  int bottom = region_bottom();
   std::string region = codes_->scroll_region(1, bottom);
   if (bottom >= 1 && !region.empty()) {
     emit(region);
@@ -51,18 +73,56 @@ void TerminalDisplay::take_over() {
   row_ = column_ = 0;  // setting the region moves the cursor
 }
 
-std::string TerminalDisplay::restore_sequence() const {
-  return codes_->reset_attributes() + codes_->scroll_region(1, options_.screen_rows) +
-         codes_->autowrap_on() + codes_->show_cursor();
+void TerminalDisplay::release_region() {
+  if (!region_set_) return;
+  emit(codes_->whole_screen_region(options_.screen_rows));
+  region_set_ = false;
+  row_ = column_ = 0;
+}
+
+std::string TerminalDisplay::restore_sequence(std::optional<Position> cursor) const {
+  std::string bytes = codes_->reset_attributes();
+  if (region_set_) bytes += codes_->whole_screen_region(options_.screen_rows);
+  bytes += codes_->autowrap_on();
+  if (cursor) {
+    bytes += codes_->cursor_to(std::min(cursor->row, options_.screen_rows),
+                               std::min(cursor->column, options_.screen_columns));
+  }
+  return bytes + codes_->show_cursor();
+}
+
+void TerminalDisplay::write_out() {
+  // The restore bytes first, for the terminal as these bytes leave it: a signal in the middle
+  // of the write then puts the cursor below them, not over them.
+  if (taken_over_ && !given_back_) {
+    std::string restore = restore_sequence(direct_ ? std::nullopt : std::optional(resume_));
+    if (restore != restore_) {
+      restore_ = std::move(restore);
+      host_.set_terminal_restore(restore_);
+    }
+  }
+  if (out_.empty()) return;
+  host_.write_standard_output(out_);
+  out_.clear();
+}
+
+void TerminalDisplay::write_out_if_full() {
+  if (out_.size() < kWriteSize) return;
+  if (row_ != 0) resume_ = {row_, column_ != 0 ? column_ : visible_columns()};
+  write_out();
+}
+
+void TerminalDisplay::flush(int row, int column) {
+  resume_ = {row, column};
+  write_out();
 }
 
 void TerminalDisplay::move_to(int row, int column) {
-  direct_ = false;
+  if (direct_) resume_drawing();
   if (row == row_ && column == column_) return;
   if (column == 1 && row == row_ && row_ != 0) {
     emit("\r");
-  } else if (column == 1 && row == row_ + 1 && row_ != 0 && region_set_ &&
-             row_ < options_.geometry.rows - 1) {
+  } else if (column == 1 && row == row_ + 1 && row_ != 0 && region_set_ && row_ < region_bottom()) {
     emit("\r\n");  // above the window's bottom row a line feed moves without scrolling
   } else {
     emit(codes_->cursor_to(row, column));
@@ -90,14 +150,7 @@ void TerminalDisplay::set_attribute(Attribute attribute) {
 }
 
 void TerminalDisplay::put_glyph(std::uint8_t code) {
-  if (options_.utf8) {
-    out_ += glyph_utf8(code);
-  } else if (code < 32 || code == 127 || (code >= 128 && code < 160)) {
-    // Without UTF-8 there is no glyph for these, and as raw bytes they would act on the terminal.
-    out_ += code == 0 ? ' ' : '?';
-  } else {
-    out_ += static_cast<char>(code);
-  }
+  out_ += options_.glyphs[code];
 }
 
 void TerminalDisplay::write_cells(int row, int column, std::span<const Cell> cells) {
@@ -107,18 +160,34 @@ void TerminalDisplay::write_cells(int row, int column, std::span<const Cell> cel
     owed_->from = std::max(owed_->from, column + static_cast<int>(cells.size()));
     if (owed_->from > options_.geometry.width) owed_.reset();
   }
-  move_to(row, column);
-  for (const Cell& cell : cells) {
+  if (row <= visible_rows() && column <= visible_columns()) {
+    auto shown = std::min(cells.size(), static_cast<std::size_t>(visible_columns() - column + 1));
+    move_to(row, column);
+    for (const Cell& cell : cells.first(shown)) {
+      set_attribute(cell.attribute);
+      put_glyph(cell.code);
+    }
+    column_ += static_cast<int>(shown);
+    // In the terminal's last column the cursor stays on its row, at a column not relied on.
+    if (column_ > options_.screen_columns) column_ = 0;
+  }
+  write_out_if_full();
+}
+
+void TerminalDisplay::draw_row(const CellGrid& grid, int row) {
+  move_to(row, 1);
+  for (int column = 1; column <= visible_columns(); ++column) {
+    const Cell& cell = grid.at(row, column);
     set_attribute(cell.attribute);
     put_glyph(cell.code);
   }
-  column_ += static_cast<int>(cells.size());
-  // In the terminal's last column the cursor stays on its row, at a column not relied on.
+  column_ += visible_columns();
   if (column_ > options_.screen_columns) column_ = 0;
-  if (out_.size() >= kBufferSize) flush();
 }
 
 void TerminalDisplay::paint_blanks(int row, int from, int to, Attribute fill) {
+  to = std::min(to, visible_columns());
+  if (row > visible_rows() || from > to) return;
   move_to(row, from);
   set_attribute(fill);
   emit(std::string(to - from + 1, ' '));
@@ -134,6 +203,7 @@ void TerminalDisplay::pay_owed_blanks() {
 }
 
 void TerminalDisplay::blank_row(int row, Attribute fill) {
+  if (row > visible_rows()) return;
   if (codes_->erases_with_background()) {
     move_to(row, 1);
     set_attribute(fill);
@@ -146,13 +216,20 @@ void TerminalDisplay::blank_row(int row, Attribute fill) {
 void TerminalDisplay::scroll_up(int top, int bottom, Attribute fill) {
   (void)top;          // the region set at take-over is the text window
   pay_owed_blanks();  // before the row they belong to moves up
-  move_to(bottom, 1);
+  int shown_bottom = region_bottom();
+  move_to(shown_bottom, 1);
   // A terminal that erases with the background colour gives the new row the fill attribute.
   // Another gives it blanks in its own colours, and the fill attribute is owed: the next
   // print pays for the cells it covers, and the rest is painted before the row moves on.
   set_attribute(fill);
   emit(codes_->scroll_forward());
-  if (!codes_->erases_with_background()) owed_ = Owed{bottom, 1, fill};
+  if (shown_bottom < bottom) {
+    // The window goes on below a terminal made shorter: its row that scrolls into sight.
+    if (grid_) draw_row(*grid_, shown_bottom);
+  } else if (!codes_->erases_with_background()) {
+    owed_ = Owed{bottom, 1, fill};
+  }
+  write_out_if_full();
 }
 
 void TerminalDisplay::blank(int top, int bottom, Attribute fill) {
@@ -160,41 +237,76 @@ void TerminalDisplay::blank(int top, int bottom, Attribute fill) {
   for (int row = top; row <= bottom; ++row) {
     blank_row(row, fill);
   }
+  write_out_if_full();
 }
 
 void TerminalDisplay::hide_cursor() {
+  cursor_hidden_ = true;
   emit(codes_->hide_cursor());
 }
 
-void TerminalDisplay::release_region() {
-  if (!region_set_) return;
-  emit(codes_->scroll_region(1, options_.screen_rows));
-  region_set_ = false;
+void TerminalDisplay::write_direct(int row, int column, std::string_view bytes) {
+  // Direct output is a plain stream: its line feeds move down to the last row and scroll the
+  // whole screen there, and long lines wrap, as the host's own console output does. After it
+  // the terminal's cursor is where that output left it, so it is not placed again.
+  if (!direct_) {
+    pay_owed_blanks();
+    release_region();
+    emit(codes_->autowrap_on());
+    Position start{std::min(row, options_.screen_rows), std::min(column, options_.screen_columns)};
+    move_to(start.row, start.column);
+    direct_ = true;
+    direct_start_ = start;
+    direct_bytes_.clear();
+  }
+  emit(bytes);
+  if (direct_bytes_.size() + bytes.size() <= kMaxDirectBytes) direct_bytes_ += bytes;
   row_ = column_ = 0;
+  write_out();
 }
 
-void TerminalDisplay::prepare_direct_output(int row, int column) {
-  pay_owed_blanks();
-  // Direct output is a plain stream: its line feeds move down to the last row and scroll
-  // the whole screen there, as the host's own console output does. After direct output the
-  // terminal's cursor is where that output left it, so it is not placed again.
-  if (!direct_) {
-    release_region();
-    move_to(row, column);
-    direct_ = true;
-    row_ = column_ = 0;
-  }
-  flush();
+void TerminalDisplay::resume_drawing() {
+  direct_ = false;
+  direct_bytes_.clear();
+  emit(codes_->autowrap_off());
+  set_region();
 }
 
 void TerminalDisplay::bell() {
   emit(codes_->bell());
+  write_out_if_full();
 }
 
-void TerminalDisplay::flush() {
-  if (out_.empty()) return;
-  host_.write_standard_output(out_);
+void TerminalDisplay::redraw(const CellGrid& grid) {
+  grid_ = &grid;
+  TerminalSize size = host_.terminal_size();
+  if (size.rows >= 2) options_.screen_rows = size.rows;
+  if (size.columns > 0) options_.screen_columns = size.columns;
+  if (!taken_over_ || given_back_) return;
+  // What is still unwritten was drawn for the screen as it was; the grid holds all of it.
   out_.clear();
+  owed_.reset();
+  attribute_.reset();
+  bool was_direct = std::exchange(direct_, false);
+  emit(codes_->reset_attributes());
+  emit(codes_->autowrap_off());
+  region_set_ = false;
+  set_region();
+  emit(codes_->clear_screen());
+  if (cursor_hidden_) emit(codes_->hide_cursor());
+  row_ = column_ = 0;
+  for (int row = 1; row <= visible_rows(); ++row)
+    draw_row(grid, row);
+  if (was_direct) {
+    release_region();
+    emit(codes_->autowrap_on());
+    emit(codes_->cursor_to(std::min(direct_start_.row, options_.screen_rows),
+                           std::min(direct_start_.column, options_.screen_columns)));
+    emit(direct_bytes_);
+    direct_ = true;
+    row_ = column_ = 0;
+  }
+  write_out();
 }
 
 void TerminalDisplay::give_back(int row, int column) {
@@ -203,9 +315,12 @@ void TerminalDisplay::give_back(int row, int column) {
   attribute_.reset();
   release_region();
   emit(codes_->autowrap_on());
-  move_to(row, column);
+  if (!direct_)
+    move_to(std::min(row, options_.screen_rows), std::min(column, options_.screen_columns));
   emit(codes_->show_cursor());
-  flush();
+  cursor_hidden_ = false;
+  given_back_ = true;
+  write_out();
   host_.set_terminal_restore("");
 }
 
@@ -221,10 +336,13 @@ std::unique_ptr<Display> open_terminal_display(Host& host) {
   g.rows = size.rows >= 2 ? std::min(size.rows, kMaxRows) : kDefaultRows;
   options.screen_rows = size.rows >= 2 ? size.rows : g.rows;
   options.screen_columns = size.columns > 0 ? size.columns : g.width;
-  options.utf8 = host.uses_utf8();
+  options.glyphs = GlyphTable::for_locale_of(host);
   options.colour = !asks_for_no_colour(host);
 
-  auto cursor = parse_cursor_reply(host.ask_terminal("\033[6n", 'R', kCursorQueryTimeoutMs));
+  std::string query = codes->cursor_query();
+  int timeout_ms = query.empty() ? kUnknownAnswerMs : kDeclaredAnswerMs;
+  if (query.empty()) query = kCursorQuery;
+  auto cursor = parse_cursor_reply(host.ask_terminal(query, find_cursor_reply, timeout_ms));
   g.cursor_row = cursor ? std::clamp(cursor->row, 1, g.rows) : g.rows;
   g.cursor_column = cursor ? std::clamp(cursor->column, 1, g.width + 1) : 1;
   return std::make_unique<TerminalDisplay>(host, std::move(codes), options);

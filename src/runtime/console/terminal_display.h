@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/console/display.h"
+#include "runtime/console/glyph_table.h"
 
 namespace velko {
 
@@ -15,7 +16,7 @@ struct TerminalOptions {
   DisplayGeometry geometry;  // the console's grid and where the cursor started
   int screen_rows = 25;      // the terminal's own size, which may exceed the grid
   int screen_columns = 80;
-  bool utf8 = true;    // glyphs as UTF-8; raw bytes otherwise
+  GlyphTable glyphs;   // how the terminal is sent each code's glyph
   bool colour = true;  // false when the user asked for no colour (NO_COLOR)
 };
 
@@ -23,18 +24,24 @@ struct TerminalOptions {
 // terminal's kind:
 //   cursor_to         places the cursor before a run of cells that does not follow the last
 //   CR, CR LF         to column 1 of the same row, or of the next row inside the window
-//   scroll_region     rows 1 to R-1 from take-over on, so that a scroll leaves row R alone;
-//                     the whole screen again before direct output and at give-back
+//   scroll_region     rows 1 to R-1 from take-over on (as many of them as the terminal has),
+//                     so that a scroll leaves row R alone; whole_screen_region, the whole
+//                     screen again, before direct output and at give-back
 //   scroll_forward    at the window's bottom row, scrolls the window one row
 //   erase_to_end_of_line, or blanks where the terminal does not erase with the background
 //                     colour: a row of blanks with the fill attribute
 //   reset_attributes, blink, foreground, background (bold for bright colours on a terminal
 //                     of 8): the attribute of the cells that follow, only when it changes
 //   hide_cursor, show_cursor  while printing, and at give-back
-//   autowrap_off, autowrap_on  the terminal's own line wrap never acts while drawing
+//   autowrap_off, autowrap_on  the terminal's own line wrap never acts while drawing; it is
+//                     on for direct output, which then appears whole at any width
+//   clear_screen      before the whole grid is drawn anew (after a resume or a resize)
 //   bell
-// Output gathers in a buffer and goes out in large writes: when the buffer is full, and at
-// flush, which the console calls before anything else writes to the terminal.
+// Output gathers in a buffer and goes out in writes of a few KiB, and at flush, which the
+// console calls whenever the host is about to wait. At each write the host is given the bytes
+// that would give the terminal back with the cursor below what is on it, for a signal that
+// stops or ends the run before the console can.
+// A terminal smaller than the grid shows the rows and columns that fit, from the top left.
 class TerminalDisplay final : public Display {
  public:
   TerminalDisplay(Host& host, std::unique_ptr<TerminalCodes> codes, const TerminalOptions& options);
@@ -46,23 +53,39 @@ class TerminalDisplay final : public Display {
   void scroll_up(int top, int bottom, Attribute fill) override;
   void blank(int top, int bottom, Attribute fill) override;
   void hide_cursor() override;
-  void prepare_direct_output(int row, int column) override;
+  void write_direct(int row, int column, std::string_view bytes) override;
   void bell() override;
-  void flush() override;
+  void flush(int row, int column) override;
+  void redraw(const CellGrid& grid) override;
   void give_back(int row, int column) override;
 
-  // The bytes that put the terminal back as give_back does, bar the cursor's position.
-  std::string restore_sequence() const;
+  struct Position {
+    int row;
+    int column;
+  };
+  // The bytes that give the terminal back as give_back does, with the cursor at `cursor`
+  // when there is one (the screen's size as last measured).
+  std::string restore_sequence(std::optional<Position> cursor) const;
 
  private:
   void move_to(int row, int column);
   void set_attribute(Attribute attribute);
   void put_glyph(std::uint8_t code);
+  void draw_row(const CellGrid& grid, int row);
   void blank_row(int row, Attribute fill);
   void paint_blanks(int row, int from, int to, Attribute fill);
   void pay_owed_blanks();
+  void set_region();
   void release_region();
-  void emit(const std::string& bytes);
+  // After direct output: the terminal's line wrap off and the window's region again.
+  void resume_drawing();
+  void emit(std::string_view bytes) { out_ += bytes; }
+  void write_out();
+  void write_out_if_full();
+  int visible_rows() const;
+  int visible_columns() const;
+  // The window's bottom row on the terminal: R-1, or the terminal's last row when it has fewer.
+  int region_bottom() const;
 
   Host& host_;
   std::unique_ptr<TerminalCodes> codes_;
@@ -71,8 +94,10 @@ class TerminalDisplay final : public Display {
   int row_ = 0;  // where the terminal's cursor is; 0: not known
   int column_ = 0;
   std::optional<Attribute> attribute_;  // the terminal's current attribute, when known
+  bool taken_over_ = false;
+  bool given_back_ = false;
   bool region_set_ = false;
-  bool direct_ = false;  // the last bytes on the terminal came from direct output
+  bool cursor_hidden_ = false;
   // The cells of a row that a scroll brought in whose fill attribute is not painted yet.
   struct Owed {
     int row;
@@ -80,11 +105,21 @@ class TerminalDisplay final : public Display {
     Attribute fill;
   };
   std::optional<Owed> owed_;
+  const CellGrid* grid_ = nullptr;  // the console's, once a redraw has shown it
+  // Where a signal would leave the cursor: the console's cursor at the last flush, or the
+  // terminal's after the last cells drawn.
+  Position resume_;
+  std::string restore_;  // the restore bytes the host holds
+  // Direct output since drawing last stopped: where it began, and its bytes, for a redraw.
+  bool direct_ = false;
+  Position direct_start_{1, 1};
+  std::string direct_bytes_;
 };
 
 // The terminal display for standard output: null when standard output is not a terminal,
 // or is one that cannot place its cursor, which gets the printed bytes as a plain stream.
-// Asks the terminal where its cursor is, waiting briefly for the answer.
+// Asks the terminal where its cursor is, waiting up to about a second for a terminal that
+// says it answers.
 std::unique_ptr<Display> open_terminal_display(Host& host);
 
 }  // namespace velko

@@ -67,12 +67,7 @@ void state_reason(Runtime& rt) {
 }  // namespace
 
 void write_direct(Runtime& rt, std::string_view text) {
-  rt.console.prepare_direct_output();
-  rt.host.write_standard_output(text);
-  for (std::size_t at = text.find("\r\n"); at != std::string_view::npos;
-       at = text.find("\r\n", at + 2)) {
-    rt.console.follow_direct_line_end();
-  }
+  rt.console.write_direct(text);
 }
 
 void fatal_report(Runtime& rt) {

@@ -86,14 +86,10 @@ int run_program(Host& host, ProgramStep first_step) {
     rt.errors.in_program = true;
     for (;;) {
       try {
-        host.run_with_division_trap(
-            [&] {
-              step(rt);
-              // A step that runs off its end ends the run as end_program does.
-              rt.errors.current = 0;
-              ending_sequence(rt);
-            },
-            [] { raise_error(ErrorNumber::division_by_zero); });
+        step(rt);
+        // A step that runs off its end ends the run as end_program does.
+        rt.errors.current = 0;
+        ending_sequence(rt);
       } catch (const RunTimeError& error) {
         step = take_error(rt, error.number);
       }

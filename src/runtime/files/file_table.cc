@@ -155,6 +155,11 @@ void FileTable::open_host_file(const CanonicalName& name, int number, FileMode m
     }
   }
 
+  // A terminal transfers raw, as a DOS device switched to raw mode does, until it is closed.
+  if (info.value.is_terminal && host_.switch_to_raw_mode(handle) != 0) {
+    raise_error(ErrorNumber::device_io_error);
+  }
+
   auto record = std::make_unique<FileRecord>();
   record->mode = mode;
   record->handle = handle;

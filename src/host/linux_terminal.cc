@@ -1,0 +1,325 @@
+// The Linux host's terminal: its size, codes and character set, the run's ownership of it,
+// the cursor query and the key wait.
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <linux/capability.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <utility>
+
+#include "host/ansi_codes.h"
+#include "host/linux_host.h"
+#include "host/retry.h"
+#include "host/signal_state.h"
+#include "host/terminfo_codes.h"
+#include "host/whole_key.h"
+
+namespace velko {
+namespace {
+
+// How long the rest of a key may take after its first byte (an arrow key's ESC).
+constexpr int kKeyRestMs = 100;
+
+// The file descriptor of the controlling terminal, closed when it goes.
+class ControllingTerminal {
+ public:
+  ControllingTerminal()
+      : fd_(retry([] { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); })) {}
+  ~ControllingTerminal() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ControllingTerminal(const ControllingTerminal&) = delete;
+  ControllingTerminal& operator=(const ControllingTerminal&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Whether two descriptors are the same terminal. The device's own number, not the node's:
+// /dev/tty is a node of its own that stands for the controlling terminal.
+bool same_terminal(int a, int b) {
+  unsigned int device_a = 0, device_b = 0;
+  return ::ioctl(a, TIOCGDEV, &device_a) == 0 && ::ioctl(b, TIOCGDEV, &device_b) == 0 &&
+         device_a == device_b;
+}
+
+// The controlling terminal, when it is the one on standard output: the only one the run asks.
+bool is_run_terminal(const ControllingTerminal& tty) {
+  return tty.fd() >= 0 && same_terminal(tty.fd(), STDOUT_FILENO);
+}
+
+bool input_waiting(int fd) {
+  int count = 0;
+  return ::ioctl(fd, FIONREAD, &count) == 0 && count > 0;
+}
+
+bool has_sys_admin() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  return (data[CAP_SYS_ADMIN / 32].effective & (1u << (CAP_SYS_ADMIN % 32))) != 0;
+}
+
+// Whether the kernel lets keys be put back into a terminal's input (TIOCSTI). Since Linux 6.2
+// it can be switched off for everyone who lacks CAP_SYS_ADMIN; before, it always works on the
+// controlling terminal.
+bool keys_can_be_given_back() {
+  int fd = ::open("/proc/sys/dev/tty/legacy_tiocsti", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  char setting = '1';
+  ssize_t n = retry([&] { return ::read(fd, &setting, 1); });
+  ::close(fd);
+  return n != 1 || setting != '0' || has_sys_admin();
+}
+
+// Everything the terminal has for reading now, without waiting.
+std::string read_waiting(int fd) {
+  std::string bytes;
+  char chunk[256];
+  pollfd ready{fd, POLLIN, 0};
+  while (retry([&] { return ::poll(&ready, 1, 0); }) > 0) {
+    ssize_t n = retry([&] { return ::read(fd, chunk, sizeof chunk); });
+    if (n <= 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+long milliseconds_since(const timespec& start) {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+// Whether `fd` has a byte to read within `timeout_ms`.
+bool readable_within(int fd, int timeout_ms) {
+  pollfd ready{fd, POLLIN, 0};
+  return retry([&] { return ::poll(&ready, 1, timeout_ms); }) > 0;
+}
+
+// Runs `body` with the user's own LC_CTYPE, which the run otherwise leaves alone: the
+// run-time's byte rules never depend on the C library's locale.
+template <class Body>
+auto in_users_locale(Body body) {
+  std::string previous = std::setlocale(LC_CTYPE, nullptr);
+  std::setlocale(LC_CTYPE, "");
+  auto result = body();
+  std::setlocale(LC_CTYPE, previous.c_str());
+  return result;
+}
+
+// `converted` is one character that takes one column, in the current locale.
+bool is_one_column(const std::string& converted) {
+  wchar_t wide = 0;
+  std::mbstate_t state{};
+  std::size_t length = std::mbrtowc(&wide, converted.data(), converted.size(), &state);
+  return length == converted.size() && ::wcwidth(wide) == 1;
+}
+
+}  // namespace
+
+TerminalSize LinuxHost::terminal_size() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {};
+  return {size.ws_col, size.ws_row};
+}
+
+std::unique_ptr<TerminalCodes> LinuxHost::terminal_codes() {
+  if (auto codes = terminfo_codes(STDOUT_FILENO)) return codes;
+  return std::make_unique<AnsiCodes>();
+}
+
+bool LinuxHost::uses_utf8() {
+  return in_users_locale([] { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; });
+}
+
+std::vector<std::string> LinuxHost::in_locale(std::span<const char32_t> characters) {
+  return in_users_locale([&] {
+    std::vector<std::string> out(characters.size());
+    const char* from = std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
+    iconv_t convert = ::iconv_open(nl_langinfo(CODESET), from);
+    if (convert == reinterpret_cast<iconv_t>(-1)) return out;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+      char in[4];
+      std::memcpy(in, &characters[i], sizeof in);
+      char converted[16];
+      char* in_at = in;
+      char* out_at = converted;
+      std::size_t in_left = sizeof in;
+      std::size_t out_left = sizeof converted;
+      ::iconv(convert, nullptr, nullptr, nullptr, nullptr);
+      if (::iconv(convert, &in_at, &in_left, &out_at, &out_left) != 0) continue;
+      std::string text(converted, static_cast<std::size_t>(out_at - converted));
+      if (is_one_column(text)) out[i] = std::move(text);
+    }
+    ::iconv_close(convert);
+    return out;
+  });
+}
+
+void LinuxHost::take_terminal() {
+  if (terminal_taken_ || ::tcgetattr(STDOUT_FILENO, &original_) != 0) return;
+  termios mode = original_;
+  // No echo and no line editing: what is typed waits in the input, unseen, for whoever reads
+  // the terminal next.
+  mode.c_lflag &= ~(ECHO | ECHONL | ICANON);
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  // The interrupt and quit keys are keys like any other. The suspend key stops the run, and
+  // keeps what was typed ahead instead of throwing it away.
+  mode.c_cc[VINTR] = _POSIX_VDISABLE;
+  mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+  mode.c_lflag |= NOFLSH;
+  if (!signal_state::terminal_taken(STDOUT_FILENO, original_)) mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+  terminal_taken_ = true;
+  // From a background job this stops the run (SIGTTOU) until it is brought to the foreground.
+  set_mode(mode);
+}
+
+void LinuxHost::set_mode(const termios& mode) {
+  mode_ = mode;
+  retry([&] { return ::tcsetattr(STDOUT_FILENO, TCSANOW, &mode_); });
+}
+
+void LinuxHost::give_terminal_back() {
+  if (!terminal_taken_) return;
+  take_late_answer();
+  retry([&] { return ::tcsetattr(STDOUT_FILENO, TCSANOW, &original_); });
+  signal_state::terminal_given_back();
+  terminal_taken_ = false;
+}
+
+TerminalEvents LinuxHost::terminal_events() {
+  TerminalEvents events;
+  events.continued = signal_state::take_continued();
+  events.resized = signal_state::take_resized();
+  if (events.continued && terminal_taken_) set_mode(mode_);
+  return events;
+}
+
+void LinuxHost::set_terminal_restore(std::string_view bytes) {
+  signal_state::set_restore_bytes(bytes);
+}
+
+std::string LinuxHost::ask_terminal(std::string_view query, FindAnswer find, int timeout_ms) {
+  ControllingTerminal tty;
+  if (!terminal_taken_ || !is_run_terminal(tty)) return {};
+  int fd = tty.fd();
+  // Keys typed ahead are read first, so that none of them is taken for the answer, and go
+  // back afterwards; where the kernel takes no keys back, the terminal is not asked while
+  // keys wait.
+  if (input_waiting(fd) && !keys_can_be_given_back()) return {};
+  std::string ahead = read_waiting(fd);
+  write_file(fd, query.data(), query.size());
+  std::string bytes;
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  for (long waited = 0; !find(bytes) && waited < timeout_ms; waited = milliseconds_since(start)) {
+    if (!readable_within(fd, static_cast<int>(timeout_ms - waited))) continue;
+    char chunk[64];
+    ssize_t n = retry([&] { return ::read(fd, chunk, sizeof chunk); });
+    if (n <= 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  std::string answer;
+  if (std::optional<AnswerSpan> span = find(bytes)) {
+    answer = bytes.substr(span->at, span->length);
+    bytes.erase(span->at, span->length);
+  } else {
+    late_answer_ = find;
+  }
+  give_back_keys(fd, ahead + bytes);
+  return answer;
+}
+
+void LinuxHost::give_back_keys(int fd, std::string_view keys) {
+  if (keys.empty()) return;
+  // Each byte goes back as if typed anew, so the input's own processing is off meanwhile:
+  // it arrives as it was read, no return turned into a line feed, no key making a signal.
+  termios plain = mode_;
+  plain.c_iflag &= ~(INLCR | IGNCR | ICRNL | ISTRIP | IXON);
+  plain.c_lflag &= ~(ISIG | ICANON | IEXTEN | ECHO | ECHONL);
+  retry([&] { return ::tcsetattr(fd, TCSANOW, &plain); });
+  for (char key : keys) {
+    if (::ioctl(fd, TIOCSTI, &key) != 0) break;
+  }
+  retry([&] { return ::tcsetattr(fd, TCSANOW, &mode_); });
+}
+
+void LinuxHost::take_late_answer() {
+  FindAnswer find = std::exchange(late_answer_, nullptr);
+  // Without TIOCSTI, reading the input would lose the keys around the answer.
+  if (!find || !keys_can_be_given_back()) return;
+  ControllingTerminal tty;
+  if (!is_run_terminal(tty)) return;
+  std::string bytes = read_waiting(tty.fd());
+  if (std::optional<AnswerSpan> span = find(bytes)) bytes.erase(span->at, span->length);
+  give_back_keys(tty.fd(), bytes);
+}
+
+void LinuxHost::wait_for_key(int pause_ms) {
+  hand_over();
+  termios saved{};
+  bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+  bool run_terminal = terminal && terminal_taken_ && same_terminal(STDIN_FILENO, STDOUT_FILENO);
+  termios before = run_terminal ? mode_ : saved;
+  if (terminal) {
+    // No echo, no line editing, no signal keys, no flow control: every key is a key.
+    termios raw = before;
+    raw.c_lflag &= ~(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    raw.c_iflag &= ~IXON;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (run_terminal) {
+      set_mode(raw);
+    } else {
+      signal_state::settings_changed(STDIN_FILENO, saved);
+      retry([&] { return ::tcsetattr(STDIN_FILENO, TCSANOW, &raw); });
+    }
+  }
+  timespec pause{pause_ms / 1000, (pause_ms % 1000) * 1000000L};
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR)
+    hand_over();
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
+  if (run_terminal) late_answer_ = nullptr;  // thrown away with the rest
+
+  // One byte at a time, so that a key typed after this one stays for the shell.
+  std::string key;
+  while (!is_whole_key(key)) {
+    if (!key.empty() && !readable_within(STDIN_FILENO, kKeyRestMs)) break;
+    char byte;
+    ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+    if (n == 1) {
+      key += byte;
+    } else if (n < 0 && errno == EINTR) {
+      hand_over();
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      wait_until(STDIN_FILENO, POLLIN);
+    } else {
+      break;  // the end of the input, or an error: no key is coming
+    }
+  }
+
+  if (run_terminal) {
+    set_mode(before);
+  } else if (terminal) {
+    retry([&] { return ::tcsetattr(STDIN_FILENO, TCSANOW, &saved); });
+    signal_state::settings_restored();
+  }
+}
+
+}  // namespace velko

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velko {
+
+class Host;
+
+// What a terminal is sent to show each code's glyph from code page 437, one column each:
+// UTF-8 in a UTF-8 locale; in another, the locale's own character set, and '?' for a glyph
+// it has no character for. Code 0 shows as a blank.
+class GlyphTable {
+ public:
+  // UTF-8.
+  GlyphTable();
+  // As the host's locale writes them.
+  static GlyphTable for_locale_of(Host& host);
+
+  std::string_view operator[](std::uint8_t code) const { return glyphs_[code]; }
+
+ private:
+  std::array<std::string, 256> glyphs_;
+};
+
+}  // namespace velko

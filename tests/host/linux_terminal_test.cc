@@ -1,0 +1,429 @@
+// The Linux host's terminal calls on a real pseudo-terminal: a child process holds it as its
+// controlling terminal, as velko does under a shell, and the test plays the terminal, typing
+// keys and answering queries.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "host/linux_host.h"
+#include "host/whole_key.h"
+#include "runtime/console/cursor_reply.h"
+#include "support/pty.h"
+
+namespace velko {
+namespace {
+
+using testing::Pty;
+namespace fs = std::filesystem;
+
+char kProgram[] = "velko";
+char* kArgv[] = {kProgram, nullptr};
+
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+termios settings_of(int fd) {
+  termios t{};
+  ::tcgetattr(fd, &t);
+  return t;
+}
+
+// In the child: a line for the test to read (the terminal makes its line feed CR LF).
+void say(const std::string& line) {
+  std::string text = line + "\r\n";
+  ssize_t ignored = ::write(STDOUT_FILENO, text.data(), text.size());
+  (void)ignored;
+}
+
+// `bytes` with control bytes spelled out, for a line of the child's.
+std::string spelled(std::string_view bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c >= 32 && c < 127 && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// In the child, once the terminal is given back: what is left in its input.
+std::string left_in_input() {
+  termios t = settings_of(STDIN_FILENO);
+  t.c_lflag &= ~ICANON;
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 2;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &t);
+  std::string left;
+  char chunk[64];
+  for (ssize_t n; (n = ::read(STDIN_FILENO, chunk, sizeof chunk)) > 0;)
+    left.append(chunk, static_cast<std::size_t>(n));
+  return left;
+}
+
+// In the child: waits until `count` bytes wait in the input.
+void wait_for_input(std::size_t count) {
+  for (int i = 0; i < 200; ++i) {
+    int waiting = 0;
+    if (::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting >= static_cast<int>(count)) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void sleep_ms(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+TEST(LinuxTerminal, IsTakenForTheRunAndGivenBackExactly) {
+  Pty pty;
+  termios before = settings_of(pty.terminal());
+  pty.start([] {
+    LinuxHost host(1, kArgv);
+    host.take_terminal();
+    termios t = settings_of(STDIN_FILENO);
+    bool quiet = (t.c_lflag & (ECHO | ICANON)) == 0 && t.c_cc[VINTR] == _POSIX_VDISABLE &&
+                 t.c_cc[VQUIT] == _POSIX_VDISABLE && (t.c_lflag & ISIG) && (t.c_lflag & NOFLSH);
+    host.give_terminal_back();
+    return quiet ? 0 : 1;
+  });
+  EXPECT_EQ(pty.wait(), 0) << "no echo, no line editing, no break keys while taken";
+  EXPECT_TRUE(same_settings(before, settings_of(pty.terminal())));
+}
+
+TEST(LinuxTerminal, TheCursorQueryKeepsEveryKeyThatIsNotItsAnswer) {
+  struct {
+    const char* what;
+    std::string ahead;   // typed before the query
+    std::string answer;  // what the terminal sends after the query, at once
+    int answer_after_ms;
+    std::string expected;  // what ask_terminal returns
+    std::string left;      // what the shell reads afterwards
+  } const rows[] = {
+      {"an answer", "", "\033[7;9R", 0, "\033[7;9R", ""},
+      {"keys typed ahead, an R among them", "xR\033[A", "\033[7;9R", 0, "\033[7;9R", "xR\033[A"},
+      {"a key typed after the answer", "", "\033[3;1Rq", 0, "\033[3;1R", "q"},
+      {"a half answer", "", "\033[3;", 0, "", "\033[3;"},
+      {"an answer too late, taken out at the end", "k", "\033[4;2Rz", 400, "", "kz"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Pty pty;
+    std::size_t ahead = row.ahead.size();
+    pty.start([ahead] {
+      LinuxHost host(1, kArgv);
+      host.take_terminal();
+      say("ready");
+      wait_for_input(ahead);
+      std::string answer = host.ask_terminal("\033[6n", find_cursor_reply, 200);
+      say("answer:" + spelled(answer));
+      sleep_ms(400);
+      host.give_terminal_back();
+      say("left:" + spelled(left_in_input()));
+      return 0;
+    });
+    ASSERT_TRUE(pty.wait_for("ready"));
+    pty.type(row.ahead);
+    ASSERT_TRUE(pty.wait_for("\033[6n"));
+    sleep_ms(row.answer_after_ms);
+    pty.type(row.answer);
+    EXPECT_EQ(pty.wait(), 0);
+    EXPECT_NE(pty.output().find("answer:" + spelled(row.expected) + "\r"), std::string::npos)
+        << spelled(pty.output());
+    EXPECT_NE(pty.output().find("left:" + spelled(row.left) + "\r"), std::string::npos)
+        << spelled(pty.output());
+  }
+}
+
+// Whether this process may not put keys back into a terminal's input: the kernel refuses
+// TIOCSTI (dev.tty.legacy_tiocsti = 0) to whoever lacks CAP_SYS_ADMIN.
+std::string why_keys_go_back() {
+  std::ifstream setting("/proc/sys/dev/tty/legacy_tiocsti");
+  char allowed = '1';
+  if (!(setting >> allowed) || allowed != '0') {
+    return "the kernel takes keys back here (dev.tty.legacy_tiocsti is not 0)";
+  }
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("CapEff:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> 21) & 1) {
+      return "this process has CAP_SYS_ADMIN, to which the kernel always takes keys back";
+    }
+  }
+  return "";
+}
+
+TEST(LinuxTerminal, WhereKeysCannotGoBackTheQueryWaitsUntilNoneAreTyped) {
+  if (std::string why = why_keys_go_back(); !why.empty()) GTEST_SKIP() << why;
+  Pty pty;
+  pty.start([] {
+    LinuxHost host(1, kArgv);
+    host.take_terminal();
+    say("ready");
+    wait_for_input(2);
+    std::string answer = host.ask_terminal("\033[6n", find_cursor_reply, 200);
+    host.give_terminal_back();
+    say("answer:" + spelled(answer) + " left:" + spelled(left_in_input()));
+    return 0;
+  });
+  ASSERT_TRUE(pty.wait_for("ready"));
+  pty.type("ab");
+  EXPECT_EQ(pty.wait(), 0);
+  EXPECT_EQ(pty.output().find("\033[6n"), std::string::npos) << "not asked";
+  EXPECT_NE(pty.output().find("answer: left:ab"), std::string::npos) << spelled(pty.output());
+}
+
+TEST(LinuxTerminal, TheKeyWaitEndsOnAnyKeyAndReadsItWhole) {
+  struct {
+    const char* what;
+    std::string keys;
+    std::string left;
+  } const rows[] = {
+      {"a letter", "a", ""},
+      {"an arrow", "\033[A", ""},
+      {"an arrow, then a letter", "\033[Aq", "q"},
+      {"a function key", "\033[15~", ""},
+      {"F1 as SS3", "\033OP", ""},
+      {"a lone escape", "\033", ""},
+      {"Ctrl-S", "\x13", ""},
+      {"Ctrl-Q", "\x11", ""},
+      {"Ctrl-C", "\x03", ""},
+      {"Ctrl-Z", "\x1a", ""},
+      {"a UTF-8 letter", "\xC3\xA9", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Pty pty;
+    termios before = settings_of(pty.terminal());
+    pty.start([] {
+      LinuxHost host(1, kArgv);
+      host.take_terminal();
+      say("ready");
+      host.wait_for_key(50);
+      say("waited");
+      host.give_terminal_back();
+      say("left:" + spelled(left_in_input()));
+      return 0;
+    });
+    ASSERT_TRUE(pty.wait_for("ready"));
+    sleep_ms(300);  // past the pause, which throws away what was typed before it
+    pty.type(row.keys);
+    EXPECT_TRUE(pty.wait_for("waited", 3000)) << "the key ends the wait";
+    EXPECT_EQ(pty.wait(), 0);
+    EXPECT_NE(pty.output().find("left:" + spelled(row.left) + "\r"), std::string::npos)
+        << spelled(pty.output());
+    // The key wait's own settings are gone again; left_in_input changed only ICANON, VMIN
+    // and VTIME.
+    termios after = settings_of(pty.terminal());
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_lflag | ICANON, before.c_lflag);
+  }
+}
+
+TEST(LinuxTerminal, ANonBlockingStandardOutputLosesNothing) {
+  Pty pty;
+  static constexpr std::size_t kBytes = 200000;
+  pty.start([] {
+    LinuxHost host(1, kArgv);
+    ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+    host.write_standard_output(std::string(kBytes, 'x') + "END");
+    return 0;
+  });
+  sleep_ms(300);  // the terminal falls behind: the writes would fail with EAGAIN
+  ASSERT_TRUE(pty.wait_for("END", 10000));
+  EXPECT_EQ(pty.wait(), 0);
+  EXPECT_EQ(pty.output(), std::string(kBytes, 'x') + "END");
+}
+
+TEST(LinuxTerminal, ATerminalOpenedAsAFileIsRawUntilItIsClosed) {
+  Pty pty;
+  termios before = settings_of(pty.terminal());
+  pty.start([] {
+    LinuxHost host(1, kArgv);
+    HostResult<HostHandle> tty = host.open_file(::ttyname(STDIN_FILENO), HostAccess::write);
+    if (!tty.ok() || !host.file_info(tty.value).value.is_terminal) return 1;
+    if (host.switch_to_raw_mode(tty.value) != 0) return 2;
+    termios raw = settings_of(STDIN_FILENO);
+    if (raw.c_lflag & (ICANON | ECHO | ISIG) || raw.c_oflag & OPOST) return 3;
+    return host.close_file(tty.value) == 0 ? 0 : 4;
+  });
+  EXPECT_EQ(pty.wait(), 0);
+  EXPECT_TRUE(same_settings(before, settings_of(pty.terminal())));
+}
+
+TEST(LinuxTerminal, AnEndingSignalGivesTheTerminalBackAndEndsTheRun) {
+  Pty pty;
+  termios before = settings_of(pty.terminal());
+  pty.start([]() -> int {
+    LinuxHost host(1, kArgv);
+    host.take_terminal();
+    host.set_terminal_restore("<restored>");
+    say("ready");
+    for (;;)
+      ::pause();
+  });
+  ASSERT_TRUE(pty.wait_for("ready"));
+  ::kill(pty.pid(), SIGTERM);
+  EXPECT_EQ(pty.wait(), -SIGTERM);
+  EXPECT_NE(pty.output().find("ready\r\r\n<restored>"), std::string::npos) << spelled(pty.output());
+  EXPECT_TRUE(same_settings(before, settings_of(pty.terminal())));
+}
+
+TEST(LinuxTerminal, AHangupTheCallerIgnoresStaysIgnored) {
+  Pty pty;
+  pty.start([] {
+    ::signal(SIGHUP, SIG_IGN);  // as nohup leaves it
+    LinuxHost host(1, kArgv);
+    host.take_terminal();
+    ::raise(SIGHUP);
+    host.give_terminal_back();
+    return 0;
+  });
+  EXPECT_EQ(pty.wait(), 0);
+}
+
+TEST(LinuxTerminal, ASuspendGivesTheTerminalBackAndTheRunTakesItAgain) {
+  Pty pty;
+  pty.start([] {
+    LinuxHost host(1, kArgv);
+    termios original = settings_of(STDIN_FILENO);
+    host.take_terminal();
+    termios taken = settings_of(STDIN_FILENO);
+    host.set_terminal_restore("<restored>");
+    // No shell waits to continue this process group, so the kernel does not stop it: the
+    // run goes on at once, as after fg.
+    ::raise(SIGTSTP);
+    if (!same_settings(settings_of(STDIN_FILENO), original)) return 1;
+    if (!host.terminal_events().continued) return 2;
+    if (!same_settings(settings_of(STDIN_FILENO), taken)) return 3;
+    host.give_terminal_back();
+    return 0;
+  });
+  EXPECT_EQ(pty.wait(), 0);
+  EXPECT_NE(pty.output().find("<restored>"), std::string::npos);
+}
+
+TEST(LinuxTerminal, AResizeIsNoted) {
+  Pty pty;
+  pty.start([] {
+    LinuxHost host(1, kArgv);
+    host.take_terminal();
+    say("ready");
+    for (int i = 0; i < 200 && !host.terminal_events().resized; ++i)
+      sleep_ms(10);
+    TerminalSize size = host.terminal_size();
+    host.give_terminal_back();
+    return size.columns == 100 && size.rows == 30 ? 0 : 1;
+  });
+  ASSERT_TRUE(pty.wait_for("ready"));
+  winsize size{};
+  size.ws_col = 100;
+  size.ws_row = 30;
+  ::ioctl(pty.terminal(), TIOCSWINSZ, &size);
+  EXPECT_EQ(pty.wait(), 0);
+}
+
+// Counts how often the host hands held output over.
+struct Counted final : HeldOutput {
+  int times = 0;
+  void hand_over() override { ++times; }
+};
+
+TEST(LinuxTerminal, AWaitThatASignalWakesHandsOverAgain) {
+  Pty pty;
+  fs::path fifo = fs::temp_directory_path() / ("velko-fifo-" + std::to_string(::getpid()));
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  pty.start([&fifo] {
+    LinuxHost host(1, kArgv);
+    Counted held;
+    host.hold_output(&held);
+    host.take_terminal();
+    say("ready");
+    HostResult<HostHandle> in = host.open_file(fifo.string(), HostAccess::read);  // waits
+    say("opened after " + std::to_string(held.times));
+    host.give_terminal_back();
+    return in.ok() ? 0 : 1;
+  });
+  ASSERT_TRUE(pty.wait_for("ready"));
+  sleep_ms(200);
+  winsize size{};
+  size.ws_col = 90;
+  size.ws_row = 20;
+  ::ioctl(pty.terminal(), TIOCSWINSZ, &size);  // SIGWINCH while the open waits
+  sleep_ms(200);
+  int writer = ::open(fifo.c_str(), O_WRONLY);
+  EXPECT_EQ(pty.wait(), 0);
+  ::close(writer);
+  fs::remove(fifo);
+  EXPECT_NE(pty.output().find("opened after 2"), std::string::npos) << spelled(pty.output());
+}
+
+TEST(LinuxTerminal, AFileSizeLimitFailsTheWriteInsteadOfEndingTheRun) {
+  Pty pty;
+  fs::path file = fs::temp_directory_path() / ("velko-limit-" + std::to_string(::getpid()));
+  pty.start([&file] {
+    LinuxHost host(1, kArgv);
+    rlimit limit{10, 10};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    HostResult<HostHandle> out = host.create_file(file.string());
+    HostWrite write = host.write_file(out.value, std::string(100, 'x').data(), 100);
+    return write.written == 10 && write.error == EFBIG ? 0 : 1;
+  });
+  EXPECT_EQ(pty.wait(), 0) << "the run ends normally, not by SIGXFSZ";
+  fs::remove(file);
+}
+
+TEST(WholeKey, TellsWhenTheBytesOfAKeyHaveAllCome) {
+  struct {
+    std::string bytes;
+    bool whole;
+  } const rows[] = {
+      {"", false},
+      {"a", true},
+      {"\x13", true},
+      {"\033", false},
+      {"\033[", false},
+      {"\033[A", true},
+      {"\033[1;5", false},
+      {"\033[1;5C", true},
+      {"\033[15~", true},
+      {"\033O", false},
+      {"\033OP", true},
+      {"\033[[", false},
+      {"\033[[A", true},
+      {"\033x", true},
+      {"\033\033", false},
+      {"\033\033[A", true},
+      {"\xC3", false},
+      {"\xC3\xA9", true},
+      {"\xE2\x94", false},
+      {"\xE2\x94\x80", true},
+      {"\xC3"
+       "a",
+       true},  // a lead byte that nothing follows on is a key of its own
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(is_whole_key(row.bytes), row.whole) << spelled(row.bytes);
+}
+
+}  // namespace
+}  // namespace velko

@@ -1,0 +1,263 @@
+// The real program in a real terminal while it runs: keys typed during a run and before it,
+// signals that end, stop and resize it, and the key wait. Each run reads a FIFO, so that it
+// waits where the test wants it.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tmux_pane.h"
+
+namespace velko {
+namespace {
+
+using testing::feed_fifo;
+using testing::Pane;
+using testing::PaneRow;
+using testing::run_command;
+using testing::text_of;
+
+const std::string kVelko = VELKO_BINARY;
+const std::string kLog = "A upper\r\nb lower\r\n";
+
+// What a run on kLog shows, from row 1.
+const std::vector<std::string> kScreen = {
+    "",
+    "Tarnwick",
+    "A transfer-log splitter, written by the velko developers",
+    "",
+    "SCANNING LOG.1",
+    "",
+    "LOG.1U:",
+    "A upper",
+    "",
+    "LOG.1D:",
+    "b lower",
+    "",
+    "",
+    "Conversion complete.",
+};
+const int kBannerRows = 6;
+
+// After the run: the status, what the run left in the terminal's input, the settings.
+const std::string kAfter =
+    "echo $? > status\n"
+    "stty -g > after\n"
+    "stty -icanon min 0 time 5; dd bs=256 count=1 of=left 2>/dev/null; stty icanon\n";
+
+void sleep_ms(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// The banner's rows, and blank rows to the last.
+std::vector<std::string> banner_alone(int rows) {
+  std::vector<std::string> shown(kScreen.begin(), kScreen.begin() + kBannerRows);
+  shown.resize(rows);
+  return shown;
+}
+
+bool shows(Pane& pane, const std::string& text) {
+  for (const PaneRow& row : pane.screen()) {
+    if (text_of(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+class Live : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  }
+
+  // Starts velko on a FIFO in `pane` and waits until it shows its banner, unfed.
+  void start_on_fifo(Pane& pane, const std::string& before = "") {
+    ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
+    ASSERT_TRUE(
+        pane.run("clear\nstty -g > before\n" + before + kVelko + " LOG.1\n" + kAfter, false));
+    ASSERT_TRUE(pane.wait_for_text("SCANNING LOG.1")) << "the banner shows before the log comes";
+  }
+
+  // Each pass opens the FIFO anew; the second writer must not come before the first pass has
+  // closed it, which is when the upper file is complete.
+  void feed_both_passes(Pane& pane) {
+    feed_fifo(pane.dir() / "LOG.1", kLog);
+    for (int i = 0; i < 250 && pane.file("LOG.1U") != "A upper\r\n"; ++i)
+      sleep_ms(20);
+    feed_fifo(pane.dir() / "LOG.1", kLog);
+  }
+
+  void expect_rows(Pane& pane, const std::vector<std::string>& rows) {
+    auto shown = pane.screen();
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      EXPECT_EQ(text_of(shown[r]), rows[r]) << "row " << r + 1;
+  }
+};
+
+TEST_F(Live, KeysTypedDuringARunAreNeitherShownNorLost) {
+  Pane pane(80, 25);
+  start_on_fifo(pane);
+  pane.send_keys("'echo typed' C-c 'C-\\' Enter");
+  sleep_ms(300);
+  expect_rows(pane, banner_alone(24));
+  feed_both_passes(pane);
+  ASSERT_TRUE(pane.wait_until_finished());
+  EXPECT_EQ(pane.file("status"), "0\n");
+  expect_rows(pane, kScreen);
+  // For whoever reads the terminal next, as typed; the return as the terminal turns it.
+  EXPECT_EQ(pane.file("left"), "echo typed\x03\x1c\n");
+  EXPECT_EQ(pane.file("before"), pane.file("after"));
+}
+
+TEST_F(Live, KeysTypedAheadOfTheRunSurviveItsCursorQuery) {
+  Pane pane(80, 25);
+  ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
+  // Typed while the shell runs something else, unechoed: they wait in the input when velko
+  // starts and asks where the cursor is.
+  ASSERT_TRUE(pane.run(
+      "clear\nstty -g > before\nstty -echo; sleep 1; stty echo\n" + kVelko + " LOG.1\n" + kAfter,
+      false));
+  sleep_ms(300);
+  pane.send_keys("xR Up");
+  ASSERT_TRUE(pane.wait_for_text("SCANNING LOG.1"));
+  feed_both_passes(pane);
+  ASSERT_TRUE(pane.wait_until_finished());
+  expect_rows(pane, kScreen);  // from row 1, where the cursor was: the R ended nothing
+  EXPECT_EQ(pane.file("left"), "xR\033[A");
+}
+
+TEST_F(Live, AnEndingSignalLeavesTheCursorBelowWhatWasPrinted) {
+  struct {
+    const char* signal;
+    const char* status;
+    const char* shell_says;
+  } const rows[] = {{"TERM", "143\n", "Terminated"}, {"HUP", "129\n", "Hangup"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.signal);
+    Pane pane(80, 25);
+    start_on_fifo(pane);
+    std::string pid = pane.pid_of("velko");
+    ASSERT_FALSE(pid.empty());
+    run_command(std::string("kill -") + row.signal + " " + pid);
+    ASSERT_TRUE(pane.wait_until_finished());
+    EXPECT_EQ(pane.file("status"), row.status);
+    // The shell's word on how the run ended stands where the console's cursor was: on the
+    // row below the banner, not over it.
+    auto shown = pane.screen();
+    for (int r = 0; r < kBannerRows; ++r)
+      EXPECT_EQ(text_of(shown[r]), kScreen[r]) << "row " << r + 1;
+    EXPECT_NE(text_of(shown[kBannerRows]).find(row.shell_says), std::string::npos)
+        << text_of(shown[kBannerRows]);
+    EXPECT_EQ(pane.show("#{cursor_flag}"), "1");
+    EXPECT_EQ(pane.show("#{scroll_region_upper},#{scroll_region_lower}"), "0,24");
+    EXPECT_EQ(pane.file("before"), pane.file("after"));
+  }
+}
+
+TEST_F(Live, AHangupTheCallerIgnoresStaysIgnored) {
+  for (const char* ignoring : {"trap '' HUP; ", "nohup "}) {
+    SCOPED_TRACE(ignoring);
+    Pane pane(80, 25);
+    ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
+    ASSERT_TRUE(pane.run(std::string(ignoring) + kVelko + " LOG.1\n" + kAfter, false));
+    std::string pid;
+    for (int i = 0; i < 100 && pid.empty(); ++i, sleep_ms(20))
+      pid = pane.pid_of("velko");
+    ASSERT_FALSE(pid.empty());
+    // Closing the pane's server hangs the terminal up: a run that ignores it must not outlive
+    // a test that fails.
+    struct Ends {
+      std::string pid;
+      ~Ends() { run_command("kill -KILL " + pid + " 2>/dev/null"); }
+    } ends{pid};
+    run_command("kill -HUP " + pid);
+    sleep_ms(200);
+    EXPECT_EQ(pane.pid_of("velko"), pid) << "still running";
+    feed_both_passes(pane);
+    ASSERT_TRUE(pane.wait_until_finished());
+    EXPECT_EQ(pane.file("status"), "0\n");
+  }
+}
+
+TEST_F(Live, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
+  Pane pane(80, 25);
+  ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
+  pane.start_shell();
+  ASSERT_TRUE(pane.wait_for_text("$"));
+  pane.send_keys("'stty -g > before; clear; " + kVelko + " LOG.1' Enter");
+  ASSERT_TRUE(pane.wait_for_text("SCANNING LOG.1"));
+  pane.send_keys("C-z");
+  ASSERT_TRUE(pane.wait_for_text("Stopped"));
+  EXPECT_EQ(pane.show("#{cursor_flag} #{scroll_region_upper},#{scroll_region_lower}"), "1 0,24");
+  pane.send_keys("'stty -g > during' Enter");
+  sleep_ms(300);
+  EXPECT_EQ(pane.file("before"), pane.file("during"));
+
+  pane.send_keys("fg Enter");
+  // The whole screen is drawn again from the run's own cells: the shell's lines are gone.
+  bool redrawn = false;
+  for (int i = 0; i < 100 && !redrawn; ++i, sleep_ms(20)) {
+    redrawn = !shows(pane, "Stopped") && shows(pane, "SCANNING");
+  }
+  EXPECT_TRUE(redrawn);
+  EXPECT_EQ(pane.show("#{cursor_flag} #{scroll_region_upper},#{scroll_region_lower}"), "0 0,23");
+  feed_both_passes(pane);
+  ASSERT_TRUE(pane.wait_for_text("Conversion complete."));
+  expect_rows(pane, kScreen);
+  pane.send_keys("'stty -g > after' Enter");
+  sleep_ms(300);
+  EXPECT_EQ(pane.file("before"), pane.file("after"));
+}
+
+TEST_F(Live, AResizeDrawsTheScreenAnewAndTheEndingFitsTheTerminalAsItIsThen) {
+  Pane pane(80, 25);
+  start_on_fifo(pane);
+  pane.resize(70, 12);
+  sleep_ms(300);
+  // The text window no longer fits: its region is all the terminal has, and the rows that
+  // fit show the grid's.
+  EXPECT_EQ(pane.show("#{scroll_region_upper},#{scroll_region_lower}"), "0,11");
+  expect_rows(pane, banner_alone(12));
+  pane.resize(100, 30);
+  sleep_ms(300);
+  EXPECT_EQ(pane.show("#{scroll_region_upper},#{scroll_region_lower}"), "0,23");
+  feed_both_passes(pane);
+  ASSERT_TRUE(pane.wait_until_finished());
+  EXPECT_EQ(pane.file("status"), "0\n");
+  expect_rows(pane, kScreen);
+  EXPECT_EQ(pane.show("#{scroll_region_upper},#{scroll_region_lower}"), "0,29");
+}
+
+TEST_F(Live, AnyKeyEndsTheKeyWaitAndIsReadWhole) {
+  // A file-size limit of 0 makes the error screen's ending fail to write the upper file out:
+  // a fatal report, then the prompt. 60 columns: the report is longer than a row.
+  const std::regex report(
+      "Disk full in line No line number in module VELKO    at address [0-9A-F]{4}:[0-9A-F]{4}");
+  for (const char* key : {"Up", "F5", "C-s", "C-q", "C-c"}) {
+    SCOPED_TRACE(key);
+    Pane pane(60, 25);
+    pane.write_file("LOG.1", "A\r\nz, ");
+    ASSERT_TRUE(pane.run("clear\n(ulimit -f 0; exec " + kVelko + " LOG.1)\n" + kAfter, false));
+    ASSERT_TRUE(pane.wait_for_text("Hit any key to return to system"));
+    auto rows = pane.screen();
+    int at = 0;
+    while (at < 24 && text_of(rows[at]).rfind("Disk full", 0) != 0)
+      ++at;
+    EXPECT_TRUE(std::regex_match(text_of(rows[at]) + text_of(rows[at + 1]), report))
+        << "whole, on two rows: " << text_of(rows[at]) << "|" << text_of(rows[at + 1]);
+    sleep_ms(300);  // past the pause, which throws away what was typed before it
+    pane.send_keys(key);
+    ASSERT_TRUE(pane.wait_until_finished());
+    EXPECT_EQ(pane.file("status"), "62\n");
+    EXPECT_EQ(pane.file("left"), "") << "the whole key was read";
+  }
+}
+
+}  // namespace
+}  // namespace velko
