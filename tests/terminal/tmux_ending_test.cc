@@ -92,6 +92,7 @@ TEST_F(Ending, AFullDiskAtTheLastCloseGivesAReportAndWaitsForAKey) {
   // Keys typed during the pause are thrown away: wait it out, then press one.
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   EXPECT_EQ(pane.file("status"), "") << "the run must wait for a key";
+  EXPECT_EQ(pane.show("#{cursor_flag}"), "0") << "the screen is given back only after the key";
   pane.send_keys("q");
   ASSERT_TRUE(pane.wait_until_finished());
   EXPECT_EQ(pane.file("status"), "62\n");  // the first error of the run
@@ -125,6 +126,24 @@ TEST_F(Ending, RedirectedTheReportGoesIntoTheFileAndNothingWaits) {
   EXPECT_EQ(out.find("Hit any key"), std::string::npos);
   run_command("umount -l " + shell_quoted((dir / "disk").string()));
   fs::remove_all(dir);
+}
+
+// Standard input from a file, standard output the terminal: the report is on the screen, and
+// nobody is there to press a key, so none is asked for.
+TEST_F(Ending, WithStandardInputRedirectedTheReportShowsAndNothingWaits) {
+  Pane pane(80, 25);
+  FullDisk disk(pane.dir() / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  ASSERT_TRUE(pane.run("clear\ncd disk\n" + kVelko + " LOG.1 < /dev/null\necho $? > ../status"))
+      << "the run waited";
+  EXPECT_EQ(pane.file("status"), "62\n");
+  bool report = false, prompt = false;
+  for (const auto& row : pane.screen()) {
+    report = report || std::regex_match(text_of(row), kDiskFullReport);
+    prompt = prompt || text_of(row) == "Hit any key to return to system";
+  }
+  EXPECT_TRUE(report);
+  EXPECT_FALSE(prompt);
 }
 
 TEST_F(Ending, BreakKeysDuringARunChangeNothing) {
