@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/emulated_terminal.h"
+#include "support/fifo.h"
 #include "support/pty.h"
 #include "velko_process.h"
 
@@ -77,12 +78,9 @@ int row_of(const std::vector<std::string>& screen, const std::string& text) {
 
 void feed_both_passes(const ScratchDirectory& dir) {
   for (int pass = 0; pass < 2; ++pass) {
-    while (pass == 1 && dir.read("LOG.1U").value_or("") != "A upper\r\n")
+    for (int i = 0; i < 500 && pass == 1 && dir.read("LOG.1U").value_or("") != "A upper\r\n"; ++i)
       sleep_ms(10);
-    int fd = ::open((dir / "LOG.1").c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, kLog.data(), kLog.size()), static_cast<ssize_t>(kLog.size()));
-    ::close(fd);
+    ASSERT_TRUE(testing::feed_fifo(dir / "LOG.1", kLog)) << "pass " << pass + 1 << " never read";
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "support/fifo.h"
 #include "support/screens.h"
 #include "support/shell.h"
 #include "velko_process.h"
@@ -226,14 +227,11 @@ TEST(RealFaults, AFifoAsTheSource) {
   std::string upper = lines_starting(log, 'Z');
   std::thread writer([&] {
     for (int pass = 0; pass < 2; ++pass) {
-      while (pass == 1 && scratch.read("LOG.1U").value_or("").size() < upper.size()) {
+      for (int i = 0;
+           i < 500 && pass == 1 && scratch.read("LOG.1U").value_or("").size() < upper.size(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      int fd = ::open((scratch / "LOG.1").c_str(), O_WRONLY);
-      if (fd < 0) return;
-      ssize_t written = ::write(fd, log.data(), log.size());
-      (void)written;
-      ::close(fd);
+      if (!testing::feed_fifo(scratch / "LOG.1", log)) return;
     }
   });
   Finished run = run_velko(scratch.path(), {"LOG.1"});

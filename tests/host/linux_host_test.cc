@@ -2,6 +2,7 @@
 // the system reports, and a read interrupted by a signal.
 
 #include "host/linux_host.h"
+#include "support/fifo.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -120,7 +121,8 @@ TEST_F(LinuxHostTest, AnInterruptedReadIsRetried) {
   action.sa_handler = [](int) {};
   ::sigaction(SIGALRM, &action, &saved);
   std::thread writer([&] {
-    int fd = ::open(at("fifo").c_str(), O_WRONLY);
+    int fd = testing::open_fifo_for_writing(at("fifo"));
+    if (fd < 0) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ssize_t written = ::write(fd, "late", 4);
     (void)written;

@@ -22,6 +22,7 @@
 #include "host/linux_host.h"
 #include "host/whole_key.h"
 #include "runtime/console/cursor_reply.h"
+#include "support/fifo.h"
 #include "support/pty.h"
 
 namespace velko {
@@ -370,7 +371,8 @@ TEST(LinuxTerminal, AWaitThatASignalWakesHandsOverAgain) {
   size.ws_row = 20;
   ::ioctl(pty.terminal(), TIOCSWINSZ, &size);  // SIGWINCH while the open waits
   sleep_ms(200);
-  int writer = ::open(fifo.c_str(), O_WRONLY);
+  int writer = testing::open_fifo_for_writing(fifo);
+  EXPECT_GE(writer, 0) << "the open never came";
   EXPECT_EQ(pty.wait(), 0);
   ::close(writer);
   fs::remove(fifo);

@@ -156,7 +156,8 @@ TEST_F(Ending, BreakKeysDuringARunChangeNothing) {
     pane.send_keys("C-c");
     pane.send_keys("C-\\\\");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    testing::feed_fifo(pane.dir() / "LOG.1", "A upper\r\nb lower\r\n");
+    ASSERT_TRUE(testing::feed_fifo(pane.dir() / "LOG.1", "A upper\r\nb lower\r\n"))
+        << "pass " << pass + 1 << " never opened the log";
   }
   ASSERT_TRUE(pane.wait_until_finished());
   EXPECT_EQ(pane.file("status"), "0\n");

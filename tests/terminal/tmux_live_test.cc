@@ -87,10 +87,10 @@ class Live : public ::testing::Test {
   // Each pass opens the FIFO anew; the second writer must not come before the first pass has
   // closed it, which is when the upper file is complete.
   void feed_both_passes(Pane& pane) {
-    feed_fifo(pane.dir() / "LOG.1", kLog);
+    ASSERT_TRUE(feed_fifo(pane.dir() / "LOG.1", kLog)) << "the upper pass never opened the log";
     for (int i = 0; i < 250 && pane.file("LOG.1U") != "A upper\r\n"; ++i)
       sleep_ms(20);
-    feed_fifo(pane.dir() / "LOG.1", kLog);
+    ASSERT_TRUE(feed_fifo(pane.dir() / "LOG.1", kLog)) << "the lower pass never opened the log";
   }
 
   void expect_rows(Pane& pane, const std::vector<std::string>& rows) {

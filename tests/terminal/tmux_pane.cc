@@ -11,14 +11,6 @@ namespace velko::testing {
 
 namespace fs = std::filesystem;
 
-void feed_fifo(const fs::path& path, const std::string& bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY);
-  if (fd < 0) return;
-  ssize_t written = ::write(fd, bytes.data(), bytes.size());
-  (void)written;
-  ::close(fd);
-}
-
 std::vector<PaneRow> parse_capture(const std::string& capture) {
   std::vector<PaneRow> rows(1);
   PaneCell pen;

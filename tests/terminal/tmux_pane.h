@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fifo.h"
 #include "support/shell.h"
 
 // A tmux server of its own, for running the real program in a real terminal and reading
@@ -20,9 +21,6 @@ struct PaneCell {
 };
 
 using PaneRow = std::vector<PaneCell>;
-
-// Writes `bytes` to the FIFO at `path` once a reader has opened it, and closes it.
-void feed_fifo(const std::filesystem::path& path, const std::string& bytes);
 
 // Reads the rows of `capture-pane -e -p`: text with SGR sequences.
 std::vector<PaneRow> parse_capture(const std::string& capture);
