@@ -106,12 +106,14 @@ TEST_F(Ending, AFullDiskAtTheLastCloseGivesAReportAndWaitsForAKey) {
 }
 
 TEST_F(Ending, RedirectedTheReportGoesIntoTheFileAndNothingWaits) {
-  fs::path dir = fs::temp_directory_path() / ("velko-redirected-" + std::to_string(getpid()));
+  // Named as a pane's directory is, so that it goes even when this process does not get to it.
+  fs::path dir = fs::temp_directory_path() / ("velko-tmux-" + std::to_string(getpid()) + "-out");
+  struct Removed {
+    fs::path dir;
+    ~Removed() { fs::remove_all(dir); }
+  } removed{dir};
   FullDisk disk(dir / "disk");
-  if (!disk.mounted()) {
-    fs::remove_all(dir);
-    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-  }
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
   std::string status =
       run_command("cd " + shell_quoted((dir / "disk").string()) + " && timeout 20 " + kVelko +
                   " LOG.1 > ../out < /dev/null; echo $?");
@@ -124,8 +126,6 @@ TEST_F(Ending, RedirectedTheReportGoesIntoTheFileAndNothingWaits) {
   EXPECT_TRUE(std::regex_match(last.substr(0, last.size() - 2), kDiskFullReport)) << last;
   EXPECT_EQ(last.substr(last.size() - 2), "\r\n");
   EXPECT_EQ(out.find("Hit any key"), std::string::npos);
-  run_command("umount -l " + shell_quoted((dir / "disk").string()));
-  fs::remove_all(dir);
 }
 
 // Standard input from a file, standard output the terminal: the report is on the screen, and
