@@ -37,7 +37,7 @@
 #include "runtime/console/console.h"
 #include "runtime/console/cursor_reply.h"
 #include "runtime/console/terminal_display.h"
-#include "runtime/errors/start_up.h"
+#include "runtime/errors/run_program.h"
 #include "splitter/run_sequence.h"
 #include "support/fake_host.h"
 #include "support/shell.h"

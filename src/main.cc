@@ -1,5 +1,5 @@
 #include "host/linux_host.h"
-#include "runtime/errors/start_up.h"
+#include "runtime/errors/run_program.h"
 #include "splitter/program_options.h"
 #include "splitter/run_sequence.h"
 

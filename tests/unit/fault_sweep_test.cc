@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/errors/start_up.h"
+#include "runtime/errors/run_program.h"
 #include "splitter/run_sequence.h"
 #include "support/fake_host.h"
 

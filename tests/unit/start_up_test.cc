@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runtime/errors/raise_error.h"
-#include "runtime/errors/start_up.h"
+#include "runtime/errors/run_program.h"
 #include "runtime/runtime.h"
 #include "runtime/services.h"
 #include "splitter/run_sequence.h"

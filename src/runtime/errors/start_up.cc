@@ -1,10 +1,9 @@
 #include "runtime/errors/start_up.h"
 
+#include <optional>
 #include <string>
 
 #include "host/host.h"
-#include "runtime/errors/ending.h"
-#include "runtime/errors/error_trap.h"
 #include "runtime/errors/message_table.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/runtime.h"
@@ -50,8 +49,15 @@ void show_no87(Host& host) {
   }
 }
 
-// Everything from the host check to the string space, in this order. What start-up cannot
-// get past is raised before the trap can be armed, so it ends the run with its report.
+}  // namespace
+
+std::optional<int> start_support_layer(Host& host) {
+  if (host.version().major < 2) return kNotStartedStatus;  // too old to say anything
+  if (!support_layer_starts(host)) return kSupportLayerStatus;
+  show_no87(host);
+  return std::nullopt;
+}
+
 void start_run_time(Runtime& rt) {
   Host& host = rt.host;
   HostVersion version = host.version();
@@ -66,37 +72,6 @@ void start_run_time(Runtime& rt) {
   std::size_t pool = data - kFixedData;
   if (pool == 0) raise_error(ErrorNumber::out_of_memory);  // no room for a string space at all
   rt.strings.set_up(static_cast<int>(pool));
-}
-
-}  // namespace
-
-int run_program(Host& host, ProgramStep first_step) {
-  if (host.version().major < 2) return kNotStartedStatus;  // too old to say anything
-  if (!support_layer_starts(host)) return kSupportLayerStatus;
-  show_no87(host);
-
-  Runtime rt(host);
-  ProgramStep step = first_step;
-  try {
-    try {
-      start_run_time(rt);
-    } catch (const RunTimeError& error) {
-      take_error(rt, error.number);
-    }
-    rt.errors.in_program = true;
-    for (;;) {
-      try {
-        step(rt);
-        // A step that runs off its end ends the run as end_program does.
-        rt.errors.current = 0;
-        ending_sequence(rt);
-      } catch (const RunTimeError& error) {
-        step = take_error(rt, error.number);
-      }
-    }
-  } catch (const ProgramExit& exit) {
-    return exit.status;
-  }
 }
 
 }  // namespace velko

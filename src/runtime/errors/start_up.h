@@ -1,13 +1,20 @@
 #pragma once
 
-#include "runtime/errors/error_state.h"
+#include <optional>
 
 namespace velko {
 
 class Host;
+struct Runtime;
 
-// Starts the run-time on `host`, runs the program from `first_step` under the error trap
-// and ends it; returns the exit status.
-int run_program(Host& host, ProgramStep first_step);
+// The layer below the run-time, first of all: nothing when it starts, else the exit status of
+// a run that cannot begin (1 for a host too old to be told anything, 255 after the support
+// layer's own message). Once it has started, shows the text of an environment entry NO87=.
+std::optional<int> start_support_layer(Host& host);
+
+// The run-time's own start-up, in this order: host version 2.10 or later, the console, the
+// data area, the redirection flags, break checking off, the string space. Raises what it
+// cannot get past; the trap is not armed yet, so that ends the run with its report.
+void start_run_time(Runtime& rt);
 
 }  // namespace velko

@@ -1,0 +1,62 @@
+// The road of a run, and of every failure on it.
+//
+//   start-up   start_support_layer, then start_run_time (start_up.cc). What start-up cannot
+//              get past is raised before the trap can be armed, and so is reported.
+//   program    the first step runs; its own first act is arm_error_trap (error_trap.cc),
+//              with the error screen as the target.
+//   raise      a service that fails calls raise_error (raise_error.cc), which throws a
+//              RunTimeError and never returns. As it unwinds to the loop below, the failed
+//              statement is abandoned: its intermediate results give their room in the string
+//              space back, and no file stays selected, since a file is only ever the output
+//              target or input source for the length of its statement. Open files stay open.
+//   trap       the loop hands the error to take_error (error_trap.cc), which records the
+//              number and the location of the call that failed. The first numbered error
+//              after arming, raised outside the handler, is trapped: its target becomes the
+//              next step, and the in-handler flag keeps any later error from being trapped.
+//   report     an error that is not trapped gets the fatal report (ending.cc), written past
+//              the console on standard output, and the ending follows.
+//   ending     end_program, a fatal report, and a step that runs off its end reach
+//              ending_sequence (ending.cc): close all files (an error there gets its report and
+//              the ending goes on with the files still open), the key-wait prompt after a
+//              report at a terminal, the console given back, break checking restored, the
+//              cause on standard error after a failure; then ProgramExit.
+//   exit       ProgramExit carries the status back here: 0, or the run's first error.
+#include "runtime/errors/run_program.h"
+
+#include <optional>
+
+#include "runtime/errors/ending.h"
+#include "runtime/errors/error_trap.h"
+#include "runtime/errors/raise_error.h"
+#include "runtime/errors/start_up.h"
+#include "runtime/runtime.h"
+
+namespace velko {
+
+int run_program(Host& host, ProgramStep first_step) {
+  if (std::optional<int> status = start_support_layer(host)) return *status;
+  Runtime rt(host);
+  ProgramStep step = first_step;
+  try {
+    try {
+      start_run_time(rt);
+    } catch (const RunTimeError& error) {
+      take_error(rt, error.number);
+    }
+    rt.errors.in_program = true;
+    for (;;) {
+      try {
+        step(rt);
+        // A step that runs off its end ends the run as end_program does.
+        rt.errors.current = 0;
+        ending_sequence(rt);
+      } catch (const RunTimeError& error) {
+        step = take_error(rt, error.number);
+      }
+    }
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+}
+
+}  // namespace velko
