@@ -65,12 +65,7 @@ bool start_full_disk_run(Pane& pane) {
          pane.wait_for_text("Hit any key to return to system");
 }
 
-class Ending : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-  }
-};
+class Ending : public testing::TmuxTest {};
 
 TEST_F(Ending, AFullDiskAtTheLastCloseGivesAReportAndWaitsForAKey) {
   Pane pane(80, 25);

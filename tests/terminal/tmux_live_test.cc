@@ -70,12 +70,8 @@ bool shows(Pane& pane, const std::string& text) {
   return false;
 }
 
-class Live : public ::testing::Test {
+class Live : public testing::TmuxTest {
  protected:
-  void SetUp() override {
-    if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-  }
-
   // Starts velko on a FIFO in `pane` and waits until it shows its banner, unfed.
   void start_on_fifo(Pane& pane, const std::string& before = "") {
     ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);

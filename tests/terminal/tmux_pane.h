@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +28,16 @@ using PaneRow = std::vector<PaneCell>;
 std::vector<PaneRow> parse_capture(const std::string& capture);
 // The text of a row, without trailing blanks.
 std::string text_of(const PaneRow& row);
+
+// A test on a real terminal: skipped, and saying why, where tmux is missing.
+class TmuxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (run_command("command -v tmux").empty()) {
+      GTEST_SKIP() << "tmux is not installed (Debian: tmux)";
+    }
+  }
+};
 
 // One pane of the given size, in a scratch directory of its own.
 class Pane {

@@ -31,12 +31,7 @@ std::string velko_script(int row, int last_row, const std::string& environment =
          " LOG.1\necho $? > status\n";
 }
 
-class TmuxScreen : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-  }
-};
+class TmuxScreen : public testing::TmuxTest {};
 
 TEST_F(TmuxScreen, ShowsTheRunInItsColoursAndLeavesTheLastRowAlone) {
   Pane pane(80, 25);

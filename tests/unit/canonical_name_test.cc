@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "runtime/errors/raise_error.h"
+#include "support/raised.h"
 
 namespace velko {
 namespace {
+
+using testing::error_of;
 
 struct NameCase {
   const char* typed;
@@ -63,12 +66,7 @@ TEST(CanonicalName, ReducesTypedNames) {
     if (c.canonical) {
       EXPECT_EQ(canonical_name(c.typed, {"logs"}).text, c.canonical);
     } else {
-      try {
-        canonical_name(c.typed, {"logs"});
-        ADD_FAILURE() << "no error";
-      } catch (const RunTimeError& e) {
-        EXPECT_EQ(e.number, c.error);
-      }
+      EXPECT_EQ(error_of([&] { canonical_name(c.typed, {"logs"}); }), c.error);
     }
   }
 }
@@ -80,12 +78,8 @@ TEST(CanonicalName, TheFullNameHoldsAtMost129Bytes) {
   for (int i = 0; i < 13; ++i)
     directories += "ABCDEFGH\\";
   EXPECT_EQ(canonical_name(directories + "ABCD", {"logs"}).text.size(), 129u);
-  try {
-    canonical_name(directories + "ABCDE", {"logs"});
-    ADD_FAILURE() << "a name of 130 bytes was taken";
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.number, ErrorNumber::bad_file_name);
-  }
+  EXPECT_EQ(error_of([&] { canonical_name(directories + "ABCDE", {"logs"}); }),
+            ErrorNumber::bad_file_name);
 }
 
 // The names that host entries answer to besides their own.
@@ -124,12 +118,7 @@ TEST(CanonicalName, TheCurrentDirectoryStandsAsItsReducedNames) {
             "C:\\HOME\\SYSOP\\TRANSFER.-LO\\NODE-ONE\\MY.LONG.DIR\\.CONFIG\\DSZ.1");
   // A component with no reduced name stands in full, and can still make the name too long.
   std::vector<std::string> unshaped = {std::string(120, 'x') + ".a.b"};
-  try {
-    canonical_name("dsz.1", unshaped);
-    ADD_FAILURE() << "no error";
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.number, ErrorNumber::bad_file_name);
-  }
+  EXPECT_EQ(error_of([&] { canonical_name("dsz.1", unshaped); }), ErrorNumber::bad_file_name);
 }
 
 }  // namespace

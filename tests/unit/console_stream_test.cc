@@ -5,9 +5,12 @@
 #include "runtime/console/console.h"
 #include "runtime/errors/raise_error.h"
 #include "support/fake_host.h"
+#include "support/raised.h"
 
 namespace velko {
 namespace {
+
+using testing::error_of;
 
 struct Printed {
   FakeHost host;
@@ -75,12 +78,9 @@ TEST(SetColour, ChecksEveryArgumentBeforeChangingAnything) {
   EXPECT_EQ(p.console.fill_attribute(), 0x94);
   for (auto [fg, bg, border] :
        {std::tuple{32, 0, 0}, {-1, 0, 0}, {7, 16, 0}, {7, 0, 16}, {7, 0, -1}}) {
-    try {
-      p.console.set_colour(fg, bg, border);
-      ADD_FAILURE() << fg << " " << bg << " " << border;
-    } catch (const RunTimeError& e) {
-      EXPECT_EQ(e.number, ErrorNumber::illegal_function_call);
-    }
+    EXPECT_EQ(error_of([&] { p.console.set_colour(fg, bg, border); }),
+              ErrorNumber::illegal_function_call)
+        << fg << " " << bg << " " << border;
   }
   EXPECT_THROW(p.console.set_colour(std::nullopt), RunTimeError);
   EXPECT_EQ(p.console.foreground(), 20);

@@ -12,6 +12,7 @@
 #include "runtime/strings/byte_string.h"
 #include "runtime/strings/string_space.h"
 #include "support/fake_host.h"
+#include "support/raised.h"
 
 namespace velko {
 namespace {
@@ -33,14 +34,7 @@ struct Files {
   }
 };
 
-ErrorNumber error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunTimeError& e) {
-    return e.number;
-  }
-  return ErrorNumber::none;
-}
+using testing::error_of;
 
 struct Row {
   const char* condition;

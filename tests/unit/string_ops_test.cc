@@ -6,18 +6,12 @@
 
 #include "runtime/errors/raise_error.h"
 #include "runtime/strings/string_space.h"
+#include "support/raised.h"
 
 namespace velko {
 namespace {
 
-ErrorNumber error_of(auto action) {
-  try {
-    action();
-  } catch (const RunTimeError& e) {
-    return e.number;
-  }
-  return ErrorNumber::none;
-}
+using testing::error_of;
 
 TEST(StringSpace, ChargesEachStringItsEvenLengthPlusTwo) {
   EXPECT_EQ(StringSpace::string_cost(0), 0);
