@@ -31,6 +31,34 @@ bool names_directory(const std::string& path) {
 
 }  // namespace
 
+const char* name_of(HostCall call) {
+  switch (call) {
+    case HostCall::open_file:
+      return "open_file";
+    case HostCall::create_file:
+      return "create_file";
+    case HostCall::open_device:
+      return "open_device";
+    case HostCall::read_file:
+      return "read_file";
+    case HostCall::write_file:
+      return "write_file";
+    case HostCall::truncate_file:
+      return "truncate_file";
+    case HostCall::close_file:
+      return "close_file";
+    case HostCall::file_info:
+      return "file_info";
+    case HostCall::find_entry:
+      return "find_entry";
+    case HostCall::list_directory:
+      return "list_directory";
+    case HostCall::switch_to_raw_mode:
+      return "switch_to_raw_mode";
+  }
+  return "?";
+}
+
 FakeHost::FakeHost() {
   auto root = std::make_shared<Node>();
   root->directory = true;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <set>
@@ -125,8 +126,9 @@ TEST(FaultSweep, EveryHostCallFailingInTurn) {
         std::vector<int> errors(std::begin(kErrors), std::end(kErrors));
         if (call == HostCall::write_file) errors.push_back(kShortWrite);
         for (int error : errors) {
-          SCOPED_TRACE(::testing::Message() << s.what << ": call " << static_cast<int>(call) << " #"
-                                            << nth << " fails with " << error);
+          SCOPED_TRACE(::testing::Message()
+                       << s.what << ": " << name_of(call) << " #" << nth << " fails with "
+                       << (error == kShortWrite ? "a short write" : strerrorname_np(error)));
           ++injected;
           FaultyRun r(s, call, nth, error);
           const Outcome& got = r.outcome;
