@@ -118,9 +118,7 @@ std::string check_console(std::string_view input) {
     return e.bytes_written() == 0 ? "" : "the terminal got bytes but the display was not used";
   }
   if (std::string why = e.difference(); !why.empty()) return "after restore: " + why;
-  const ScreenWriter& s = *console.screen();
-  std::string cursor =
-      std::to_string(s.cursor_row()) + "," + std::to_string(s.drawn_column()) + " shown";
+  std::string cursor = testing::cursor_shown_for(console);
   if (e.cursor() != cursor) return "cursor " + e.cursor() + ", the console's " + cursor;
   return "";
 }

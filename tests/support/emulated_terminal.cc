@@ -220,4 +220,10 @@ std::string EmulatedTerminal::difference() const {
   return "";
 }
 
+std::string cursor_shown_for(const Console& console, int rows, int columns) {
+  const ScreenWriter& s = *console.screen();
+  return std::to_string(std::min(s.cursor_row(), rows)) + "," +
+         std::to_string(std::min(s.drawn_column(), columns)) + " shown";
+}
+
 }  // namespace velko::testing

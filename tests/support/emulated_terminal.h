@@ -50,6 +50,10 @@ class TerminalEmulator {
   bool cursor_visible_ = true;
 };
 
+// Where a terminal of `rows` by `columns` must show the console's cursor once the console has
+// given it back, in the form of cursor(): the row, the drawn column, "shown".
+std::string cursor_shown_for(const Console& console, int rows = 255, int columns = 255);
+
 class EmulatedTerminal {
  public:
   EmulatedTerminal(std::unique_ptr<TerminalCodes> codes, const TerminalOptions& options);

@@ -27,11 +27,6 @@ std::unique_ptr<EmulatedTerminal> emulated(int kind, int width, int rows, int ro
   return std::make_unique<EmulatedTerminal>(testing::lend(testing::terminal_kind(kind)), options);
 }
 
-std::string cursor_of(const Console& console) {
-  const ScreenWriter& s = *console.screen();
-  return std::to_string(s.cursor_row()) + "," + std::to_string(s.drawn_column()) + " shown";
-}
-
 using Script = std::function<void(Console&)>;
 
 struct Case {
@@ -115,7 +110,7 @@ TEST(TerminalRoundTrip, TheEmulatorShowsTheConsolesCells) {
       EXPECT_EQ(e->difference(), "");
       e->console().restore();
       e->sync();
-      EXPECT_EQ(e->cursor(), cursor_of(e->console()));
+      EXPECT_EQ(e->cursor(), testing::cursor_shown_for(e->console()));
     }
   }
 }
@@ -155,7 +150,7 @@ TEST(TerminalRoundTrip, RandomPrintsGiveTheSameScreen) {
       e.console().restore();
       e.sync();
       EXPECT_EQ(e.difference(), "");
-      EXPECT_EQ(e.cursor(), cursor_of(e.console()));
+      EXPECT_EQ(e.cursor(), testing::cursor_shown_for(e.console()));
     }
   }
 }
@@ -198,7 +193,7 @@ TEST(TerminalRoundTrip, AfterAResumeTheScreenIsDrawnAnewFromTheGrid) {
     EXPECT_EQ(e->cursor().substr(e->cursor().find(' ')), " hidden");
     e->console().restore();
     e->sync();
-    EXPECT_EQ(e->cursor(), cursor_of(e->console()));
+    EXPECT_EQ(e->cursor(), testing::cursor_shown_for(e->console()));
   }
 }
 
@@ -218,10 +213,7 @@ TEST(TerminalRoundTrip, AResizedTerminalShowsWhatFitsOfTheGrid) {
       EXPECT_EQ(e->difference(), "");
       e->console().restore();
       e->sync();
-      const ScreenWriter& s = *e->console().screen();
-      EXPECT_EQ(e->cursor(), std::to_string(std::min(s.cursor_row(), size.rows)) + "," +
-                                 std::to_string(std::min(s.drawn_column(), size.columns)) +
-                                 " shown");
+      EXPECT_EQ(e->cursor(), testing::cursor_shown_for(e->console(), size.rows, size.columns));
     }
   }
 }

@@ -58,6 +58,7 @@ struct GridCase {
   std::vector<Op> ops;
   std::map<int, std::string> rows;  // the rows that must hold text; others stay empty
   std::string cursor;
+  bool clears_the_last_row = false;  // only byte 12 may
 };
 
 const GridCase kGridCases[] = {
@@ -93,7 +94,7 @@ const GridCase kGridCases[] = {
      {{1, n(80)}, {2, n(8, ' ') + "z"}},
      "2,10"},
     {"byte 11 goes home", 5, 1, {T("abc\vZ")}, {{1, "Z"}, {5, "abc"}}, "1,2"},
-    {"byte 12 clears the window and the last row", 5, 1, {T("abc\fZ")}, {{1, "Z"}}, "1,2"},
+    {"byte 12 clears the window and the last row", 5, 1, {T("abc\fZ")}, {{1, "Z"}}, "1,2", true},
     // The fit rule counts control bytes too: so the moves go in a string of their own.
     {"cursor right wraps inside the window", 2, 79, {T("\x1C\x1C"), T("a")}, {{3, "a"}}, "3,2"},
     {"the fit rule counts control bytes",
@@ -147,10 +148,9 @@ TEST(ScreenConsole, ShowsPrintedBytesOnTheCellGrid) {
     }
     EXPECT_EQ(s.cursor(), c.cursor);
     // Row 25 is never written, save by byte 12; the display got every change.
-    bool cleared = std::string(c.what).find("byte 12") != std::string::npos;
     for (int r = 1; r <= 24; ++r)
       EXPECT_EQ(row_text(s.display->cells, r), s.row(r)) << "row " << r;
-    EXPECT_EQ(row_text(s.display->cells, 25), cleared ? "" : n(80, '#'));
+    EXPECT_EQ(row_text(s.display->cells, 25), c.clears_the_last_row ? "" : n(80, '#'));
   }
 }
 
