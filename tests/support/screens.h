@@ -60,11 +60,16 @@ inline const Lines kErrorScreen = {
     "",
 };
 
+// The lines of a successful run's screen.
+inline Lines success_lines(const std::string& scanning, const Lines& upper, const Lines& lower) {
+  return banner(scanning) + Lines{scanning + "U:"} + upper + Lines{"", scanning + "D:"} + lower +
+         Lines{"", "", "Conversion complete."};
+}
+
 // A successful run's screen, redirected.
 inline std::string success_screen(const std::string& scanning, const Lines& upper,
                                   const Lines& lower) {
-  return crlf(banner(scanning) + Lines{scanning + "U:"} + upper + Lines{"", scanning + "D:"} +
-              lower + Lines{"", "", "Conversion complete."});
+  return crlf(success_lines(scanning, upper, lower));
 }
 
 // A run that failed before its first summary.

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/screens.h"
 #include "tmux_pane.h"
 
 namespace velko {
@@ -28,22 +29,7 @@ const std::string kVelko = VELKO_BINARY;
 const std::string kLog = "A upper\r\nb lower\r\n";
 
 // What a run on kLog shows, from row 1.
-const std::vector<std::string> kScreen = {
-    "",
-    "Tarnwick",
-    "A transfer-log splitter, written by the velko developers",
-    "",
-    "SCANNING LOG.1",
-    "",
-    "LOG.1U:",
-    "A upper",
-    "",
-    "LOG.1D:",
-    "b lower",
-    "",
-    "",
-    "Conversion complete.",
-};
+const std::vector<std::string> kScreen = testing::success_lines("LOG.1", {"A upper"}, {"b lower"});
 const int kBannerRows = 6;
 
 // After the run: the status, what the run left in the terminal's input, the settings.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/screens.h"
 #include "tmux_pane.h"
 
 namespace velko {
@@ -40,24 +41,9 @@ TEST_F(TmuxScreen, ShowsTheRunInItsColoursAndLeavesTheLastRowAlone) {
   EXPECT_EQ(pane.file("status"), "0\n");
   auto rows = pane.screen();
   ASSERT_GE(rows.size(), 25u);
-  const std::vector<std::string> expected = {
-      "",
-      "Tarnwick",
-      "A transfer-log splitter, written by the velko developers",
-      "",
-      "SCANNING LOG.1",
-      "",
-      "LOG.1U:",
-      "Z  46532 38400 bps 3324 cps   0 errors    66 1024 DSZ.COM 1177",
-      "9 digits first",
-      "",
-      "LOG.1D:",
-      "h   1000  9600 bps  960 cps   0 errors     0  128 c:\\up\\a.zip 7",
-      "9 digits first",
-      "",
-      "",
-      "Conversion complete.",
-  };
+  const std::vector<std::string> expected = testing::success_lines(
+      "LOG.1", {"Z  46532 38400 bps 3324 cps   0 errors    66 1024 DSZ.COM 1177", "9 digits first"},
+      {"h   1000  9600 bps  960 cps   0 errors     0  128 c:\\up\\a.zip 7", "9 digits first"});
   for (std::size_t r = 0; r < expected.size(); ++r)
     EXPECT_EQ(text_of(rows[r]), expected[r]) << "row " << r + 1;
   EXPECT_EQ(text_of(rows[24]), "MARK ON THE LAST ROW");
