@@ -1,21 +1,40 @@
-# Installation and packaging: `cmake --install` puts the program in bin/ and its manual page in
-# share/man/man1/; `cpack -G DEB` in the release build directory makes a Debian package of the
-# same files under /usr.
+# Installation and packaging: `cmake --install` puts the program in bin/, its manual page,
+# compressed, in share/man/man1/ and the copyright file and changelog in share/doc/velko/;
+# `cpack -G DEB` in the release build directory makes a Debian package of the same files
+# under /usr.
 include(GNUInstallDirs)
 
+set(VELKO_MAINTAINER "velko developers <velko@example.org>"
+    CACHE STRING "The package's maintainer, as name <address>")
+
+# Debian compresses manual pages and changelogs with gzip -9n: no name or time stamp inside,
+# so the same source gives the same bytes.
+function(velko_gzip source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND gzip -9n -c ${source} > ${output}
+    DEPENDS ${source}
+    VERBATIM)
+endfunction()
+velko_gzip(${PROJECT_SOURCE_DIR}/docs/velko.1 ${CMAKE_BINARY_DIR}/velko.1.gz)
+velko_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_target(velko_compressed_docs ALL
+  DEPENDS ${CMAKE_BINARY_DIR}/velko.1.gz ${CMAKE_BINARY_DIR}/changelog.gz)
+
 install(TARGETS velko RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/velko.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/velko.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velko)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "velko developers")
+set(CPACK_PACKAGE_CONTACT "${VELKO_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "split a transfer log by the letter case of each item")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # velko_VERSION_ARCH.deb
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "velko developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VELKO_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # apt shows the summary and, below it, this text; CPack indents each line by one blank, as a

@@ -1,6 +1,7 @@
 #include "canonical_name_check.h"
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 
 #include "runtime/errors/raise_error.h"
@@ -44,16 +45,12 @@ bool is_shaped(std::string_view component) {
   return dot <= 8 && extension.size() <= 3 && extension.find('.') == std::string_view::npos;
 }
 
-std::string upper_cased(std::string s) {
-  for (char& c : s)
-    c = upper(c);
-  return s;
-}
-
-// Whether the host's component stands in a canonical name as it would if typed.
-bool is_canonical_component(const std::string& part) {
+// Whether the host's component stands in a canonical name as its reduced name would if typed.
+bool reduces_to_a_canonical_component(const std::string& part) {
+  std::optional<std::string> reduced = reduced_name(part);
+  if (!reduced) return false;
   try {
-    return canonical_name("\\" + part, {}).text == "C:\\" + upper_cased(part);
+    return canonical_name("\\" + *reduced, {}).text == "C:\\" + *reduced;
   } catch (const RunTimeError&) {
     return false;
   }
@@ -112,7 +109,7 @@ std::string check_name(const NameInput& input) {
     if (!is_shaped(part.text)) return "component " + quoted(part.text) + " is not 8.3-shaped";
   }
   if (!std::all_of(input.current_directory.begin(), input.current_directory.end(),
-                   is_canonical_component)) {
+                   reduces_to_a_canonical_component)) {
     return "";
   }
   try {

@@ -22,8 +22,8 @@ NameInput decode_name_input(std::string_view input);
 //     name on a drive other than C);
 //   - a canonical name is at most 129 bytes, starts with its drive and a colon, and every
 //     component that came from the typed name is upper-cased and 8.3-shaped;
-//   - when the current directory's components are canonical themselves, the canonical name
-//     typed again reduces to itself.
+//   - when the current directory's components reduce to canonical components, the canonical
+//     name typed again reduces to itself.
 std::string check_name(const NameInput& input);
 
 }  // namespace velko::fuzzing

@@ -1,8 +1,14 @@
 #include "host/linux_host.h"
 #include "runtime/errors/start_up.h"
+#include "splitter/program_options.h"
 #include "splitter/run_sequence.h"
 
 int main(int argc, char** argv) {
   velko::LinuxHost host(argc, argv);
+  // The options are answered before the run-time starts: no console, no file.
+  if (auto answer = velko::option_answer(host.arguments())) {
+    host.write_standard_output(*answer);
+    return 0;
+  }
   return velko::run_program(host, velko::run_sequence);
 }

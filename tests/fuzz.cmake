@@ -19,7 +19,15 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 find_program(VELKO_CLANGXX clang++)
 if(NOT VELKO_CLANGXX)
-  message(STATUS "Fuzz targets: clang++ not found, they are not built or run")
+  message(STATUS "Fuzz targets: clang++ not found (Debian: clang), they are not built or run")
+  return()
+endif()
+# libFuzzer and the sanitizers' run-time come in a package of their own.
+execute_process(COMMAND ${VELKO_CLANGXX} -print-file-name=libclang_rt.fuzzer-${CMAKE_SYSTEM_PROCESSOR}.a
+                OUTPUT_VARIABLE fuzzer_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT IS_ABSOLUTE "${fuzzer_runtime}" OR NOT EXISTS "${fuzzer_runtime}")
+  message(WARNING "clang's fuzzer and sanitizer run-time not found (Debian: libclang-rt-14-dev): "
+                  "the fuzz targets are not built or run")
   return()
 endif()
 

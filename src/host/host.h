@@ -117,6 +117,10 @@ class Host {
 
   // Directories. The current directory is an absolute path with '/' separators.
   virtual std::string current_directory() = 0;
+  // 0 when `path` names a directory entry, else the errno (ENOENT when there is none). A link
+  // is not followed: one that leads nowhere is an entry all the same.
+  virtual int find_entry(const std::string& path) = 0;
+  // The names of the directory's entries, in no particular order, "." and ".." left out.
   virtual HostResult<std::vector<std::string>> list_directory(const std::string& path) = 0;
 
   // The process.
@@ -127,6 +131,8 @@ class Host {
   // Bytes for standard output, all of them, waited on as write_file does; what became of
   // them is not reported (printing never fails).
   virtual void write_standard_output(std::string_view bytes) = 0;
+  // Bytes for standard error, likewise.
+  virtual void write_standard_error(std::string_view bytes) = 0;
 
   // The terminal on standard output.
   virtual TerminalSize terminal_size() = 0;

@@ -201,6 +201,11 @@ std::string LinuxHost::current_directory() {
   return path;
 }
 
+int LinuxHost::find_entry(const std::string& path) {
+  struct stat st;
+  return retry([&] { return ::lstat(path.c_str(), &st); }) == 0 ? 0 : errno;
+}
+
 HostResult<std::vector<std::string>> LinuxHost::list_directory(const std::string& path) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.empty() ? "/" : path.c_str()), ::closedir);
   if (!dir) return {{}, errno};
@@ -233,6 +238,10 @@ bool LinuxHost::standard_input_is_terminal() {
 
 void LinuxHost::write_standard_output(std::string_view bytes) {
   write_file(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+void LinuxHost::write_standard_error(std::string_view bytes) {
+  write_file(STDERR_FILENO, bytes.data(), bytes.size());
 }
 
 void LinuxHost::switch_break_checking_off() {

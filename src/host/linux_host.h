@@ -27,6 +27,7 @@ class LinuxHost final : public Host {
   int switch_to_raw_mode(HostHandle handle) override;
 
   std::string current_directory() override;
+  int find_entry(const std::string& path) override;
   HostResult<std::vector<std::string>> list_directory(const std::string& path) override;
 
   std::vector<std::string> arguments() override;
@@ -34,6 +35,7 @@ class LinuxHost final : public Host {
   bool standard_output_is_terminal() override;
   bool standard_input_is_terminal() override;
   void write_standard_output(std::string_view bytes) override;
+  void write_standard_error(std::string_view bytes) override;
 
   TerminalSize terminal_size() override;
   std::unique_ptr<TerminalCodes> terminal_codes() override;

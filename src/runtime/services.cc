@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "runtime/command_line.h"
 #include "runtime/errors/ending.h"
 #include "runtime/errors/error_trap.h"
 #include "runtime/errors/raise_error.h"
@@ -21,12 +22,7 @@ Runtime& called(Runtime& rt, const Here& at) {
 }  // namespace
 
 std::string command_tail(Runtime& rt, Here at) {
-  std::string tail;
-  for (const std::string& argument : called(rt, at).host.arguments()) {
-    if (!tail.empty()) tail += ' ';
-    tail += argument;
-  }
-  return tail;
+  return command_line(called(rt, at).host);
 }
 
 void print_text(Runtime& rt, Operand s, Here at) {
@@ -70,8 +66,9 @@ int divide(Runtime& rt, int dividend, int divisor, Here at) {
 }
 
 ByteString new_string(Runtime& rt, std::string_view bytes, Here at) {
+  called(rt, at);
   if (bytes.size() > StringSpace::kMaxLength) raise_error(ErrorNumber::illegal_function_call);
-  return ByteString::copy_of(called(rt, at).strings, bytes);
+  return ByteString::copy_of(rt.strings, bytes);
 }
 
 ByteString upper_case(Runtime& rt, Operand s, Here at) {

@@ -116,20 +116,80 @@ TEST(RealFaults, AReadOnlyFileSystemRefusesTheOutput) {
   EXPECT_NE(::access((disk / "LOG.1U").c_str(), F_OK), 0);
 }
 
+// How a test runs velko as a user whom permission bits bind: itself, or nobody when the test
+// is root, for whom they stop nothing. Nobody runs a copy in the scratch directory, since the
+// build tree can lie in a directory that only root may enter. Empty when that cannot be done.
+std::string velko_as_a_user(const ScratchDirectory& scratch) {
+  if (geteuid() != 0) return shell_quoted(kVelko);
+  if (shell("command -v setpriv").empty()) return "";
+  std::string copy = scratch / "velko";
+  shell("cp " + shell_quoted(kVelko) + " " + shell_quoted(copy));
+  return "setpriv --reuid=65534 --regid=65534 --clear-groups " + shell_quoted(copy);
+}
+
 TEST(RealFaults, AnOutputFileTheUserMayNotWrite) {
   ScratchDirectory scratch;
   scratch.write("LOG.1", mixed_log());
   scratch.write("LOG.1U", "keep me\r\n");
   ::chmod((scratch / "LOG.1U").c_str(), 0444);
   ::chmod(scratch.path().c_str(), 0777);
-  // As root the permission bits stop nothing: run velko as nobody instead.
-  std::string as_user = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-  std::string status = shell("cd " + shell_quoted(scratch.path()) + " && " + as_user + kVelko +
+  std::string velko = velko_as_a_user(scratch);
+  if (velko.empty()) GTEST_SKIP() << "running as root, and setpriv is not installed";
+  std::string status = shell("cd " + shell_quoted(scratch.path()) + " && " + velko +
                              " LOG.1 >/dev/null 2>&1 </dev/null; echo $?");
-  if (status == "127\n") GTEST_SKIP() << "setpriv is not installed";
   EXPECT_EQ(status, "75\n");
   EXPECT_EQ(scratch.read("LOG.1U"), "keep me\r\n");
   EXPECT_EQ(scratch.read("LOG.1"), mixed_log());
+}
+
+// LOG.123 + U keeps three extension bytes and names the source again: the names alone refuse
+// it, before any host call, even when the host would refuse to write the source anyway.
+TEST(RealFaults, AnOutputNameThatIsAReadOnlySourceIsAlreadyOpen) {
+  ScratchDirectory scratch;
+  scratch.write("LOG.123", mixed_log());
+  ::chmod((scratch / "LOG.123").c_str(), 0444);
+  ::chmod(scratch.path().c_str(), 0777);
+  std::string velko = velko_as_a_user(scratch);
+  if (velko.empty()) GTEST_SKIP() << "running as root, and setpriv is not installed";
+  std::string status = shell("cd " + shell_quoted(scratch.path()) + " && " + velko +
+                             " LOG.123 >/dev/null 2>&1 </dev/null; echo $?");
+  EXPECT_EQ(status, "55\n");
+  EXPECT_EQ(scratch.read("LOG.123"), mixed_log());
+}
+
+// A directory that the user may enter but not list, as one of mode 711 is to all but its
+// owner: names spelled as they are on disk work in it, and a name that must be looked for
+// among its entries is refused as an access error.
+TEST(RealFaults, ADirectoryTheUserMaySearchButNotList) {
+  ScratchDirectory scratch;
+  ::mkdir((scratch / "locked").c_str(), 0755);
+  ::mkdir((scratch / "locked/Sub").c_str(), 0755);
+  scratch.write("locked/log.1", mixed_log());
+  scratch.write("locked/Sub/LOG.1", mixed_log());
+  std::string velko = velko_as_a_user(scratch);
+  if (velko.empty()) GTEST_SKIP() << "running as root, and setpriv is not installed";
+  // Search only, for whoever runs velko: the owner, or nobody.
+  ::chmod((scratch / "locked").c_str(), 0111);
+  ::chmod((scratch / "locked/Sub").c_str(), 0777);
+  ::chmod(scratch.path().c_str(), 0711);
+  struct {
+    const char* name;
+    const char* status;
+  } const rows[] = {
+      {"locked/LOG.1", "75\n"},      // the entry is log.1
+      {"locked/sub/LOG.1", "75\n"},  // the directory is Sub
+      {"locked/Sub/LOG.1", "0\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string status = shell("cd " + shell_quoted(scratch.path()) + " && " + velko + " " +
+                               row.name + " >/dev/null 2>&1 </dev/null; echo $?");
+    EXPECT_EQ(status, row.status);
+  }
+  ::chmod((scratch / "locked").c_str(), 0755);
+  EXPECT_EQ(scratch.read("locked/Sub/LOG.1U"), lines_starting(mixed_log(), 'Z'));
+  EXPECT_EQ(scratch.read("locked/Sub/LOG.1D"), lines_starting(mixed_log(), 'z'));
+  EXPECT_EQ(scratch.read("locked/log.1"), mixed_log());
 }
 
 TEST(RealFaults, DevicesAsOutputFiles) {

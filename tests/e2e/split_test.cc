@@ -41,6 +41,17 @@ std::string byte_run(int first, int last) {
   return out;
 }
 
+// The line a failed run leaves on standard error, for the statuses these tests meet.
+std::string reason(int status) {
+  static const std::map<int, std::string> kTexts = {
+      {5, "Illegal function call"}, {14, "Out of string space"},    {52, "Bad file name or number"},
+      {53, "File not found"},       {55, "File already open"},      {61, "Disk full"},
+      {64, "Bad file name"},        {75, "Path/File access error"}, {76, "Path not found"},
+  };
+  if (status == 0) return "";
+  return "velko: run-time error " + std::to_string(status) + ": " + kTexts.at(status) + "\n";
+}
+
 // What a case puts into its directory before the run.
 struct Fixture {
   enum class Kind { file, read_only_file, directory, symlink, hard_link };
@@ -232,6 +243,46 @@ const Case kCases[] = {
      error_screen(kLongName),
      {}},
 
+    // Linux names: the spelling typed finds the entry, and a long name is found by what it
+    // reduces to but never written to for it.
+    {"ALongNameTypedAsItIs",
+     {file("longname1", kShortLog)},
+     {"longname1"},
+     0,
+     success_screen("LONGNAME1", kShortUpper, kShortLower),
+     {{"LONGNAME.1U", crlf(kShortUpper)}, {"LONGNAME.1D", crlf(kShortLower)}}},
+    {"DirectoriesWithLongNamesTypedAsTheyAre",
+     {directory("logs"), directory("logs/transfers"), file("logs/transfers/dsz.1", kShortLog)},
+     {"logs/transfers/dsz.1"},
+     0,
+     success_screen("LOGS/TRANSFERS/DSZ.1", kShortUpper, kShortLower),
+     {{"logs/transfers/DSZ.1U", crlf(kShortUpper)}, {"logs/transfers/DSZ.1D", crlf(kShortLower)}}},
+    {"TheSpellingTypedWinsOverAnotherCase",
+     {file("dszlog.1", kShortLog), file("DszLog.1", "Q not this one\r\n")},
+     {"dszlog.1"},
+     0,
+     success_screen("DSZLOG.1", kShortUpper, kShortLower),
+     {{"DSZLOG.1U", crlf(kShortUpper)}, {"DSZLOG.1D", crlf(kShortLower)}}},
+    {"ALongNameReachedByIts8Dot3Form",
+     {file("transfers1", kShortLog)},
+     {"transfer.s1"},
+     0,
+     success_screen("TRANSFER.S1", kShortUpper, kShortLower),
+     {{"TRANSFER.S1U", crlf(kShortUpper)}, {"TRANSFER.S1D", crlf(kShortLower)}}},
+    {"LongNamesThatReduceToTheOutputNamesAreLeftAlone",
+     {file("longname1", kShortLog), file("longname1u", "precious\r\n"),
+      file("LongName1D", "precious too\r\n")},
+     {"longname1"},
+     0,
+     success_screen("LONGNAME1", kShortUpper, kShortLower),
+     {{"LONGNAME.1U", crlf(kShortUpper)}, {"LONGNAME.1D", crlf(kShortLower)}}},
+    {"NineBytesBeforeTheDotIsStillABadName",
+     {file("transfers.lo", kShortLog)},
+     {"transfers.lo"},
+     64,
+     error_screen("TRANSFERS.LO"),
+     {}},
+
     // Output names that would overwrite the source.
     {"OutputNameReducesToTheSource",
      {file("LOG.123", kShortLog)},
@@ -304,13 +355,38 @@ TEST_P(Split, StatusOutputAndFiles) {
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.output, c.output);
   expect_entries(dir, expected);
-  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.errors, reason(c.status));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Split, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                            return std::string(info.param.name);
                          });
+
+// A working directory of 150 bytes reads as DOS would show it, by the 8.3 forms of its
+// components, and its full names stay within 129 bytes.
+TEST(WorkingDirectory, ADeepOneReadsAsItsReducedNames) {
+  ScratchDirectory dir;
+  std::string deep = dir.path();
+  for (const char* part :
+       {"bulletin-board-nodes-one-to-fourteen", "transfer-logs-of-the-whole-night",
+        "dsz-logs-of-every-node-on-the-bbs", "december-twenty-ninth-and-after"}) {
+    deep += '/';
+    deep += part;
+    fs::create_directory(deep);
+  }
+  ASSERT_EQ(deep.size(), 150u);
+  std::string inside = deep.substr(dir.path().size() + 1) + "/";
+  dir.write(inside + "DSZLOG.1", kDszLog);
+
+  Finished run = run_velko(deep, {"DSZLOG.1"});
+
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, success_screen("DSZLOG.1", kDszUpper, kDszLower));
+  EXPECT_EQ(dir.read(inside + "DSZLOG.1U"), crlf(kDszUpper));
+  EXPECT_EQ(dir.read(inside + "DSZLOG.1D"), crlf(kDszLower));
+  EXPECT_EQ(run.errors, "");
+}
 
 // Printing never fails: a device that discards the screen, or one that refuses every byte,
 // leaves the run and its files as they would be.
@@ -341,7 +417,7 @@ TEST(DiskFull, TheUpperFileKeepsWhatTheHostAcceptedAndTheRunEndsWithError61) {
   EXPECT_EQ(run.status, 61);
   EXPECT_EQ(run.output, error_screen("LOG.1"));
   expect_entries(dir, {{"LOG.1", "file " + source}, {"LOG.1U", "file " + source.substr(0, 1024)}});
-  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.errors, "velko: run-time error 61: Disk full\n");
 }
 
 // The upper summary outgrows the string space a little under 20,000 bytes. Where exactly
@@ -367,6 +443,54 @@ TEST(StringSpace, AnUpperSummaryTooLargeEndsTheRunWithError14) {
   EXPECT_EQ(upper, source.substr(0, written * 101));
   EXPECT_GE(written, 190u);
   EXPECT_LE(written, 200u);
+  EXPECT_EQ(run.errors, reason(14));
+}
+
+// "--help" and "--version" alone answer on standard output and touch nothing; anything else
+// is a name, and a log called --help is reached as ./--help.
+TEST(Options, HelpAndVersionAloneAnswerAndEverythingElseIsAName) {
+  struct Row {
+    Lines arguments;
+    int status;
+    std::string first_line;  // of standard output
+  };
+  const Row rows[] = {
+      {{"--help"}, 0, "Usage: velko NAME"},
+      {{"--version"}, 0, "velko " VELKO_VERSION},
+      {{"--helpx"}, 53, ""},
+      {{"--help", "x"}, 53, ""},
+      {{"--version", "--help"}, 53, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments.front() + (row.arguments.size() > 1 ? " ..." : ""));
+    ScratchDirectory dir;
+    dir.write("LOG.1", kShortLog);
+    std::map<std::string, std::string> before = dir.entries();
+    Finished run = run_velko(dir.path(), row.arguments);
+    EXPECT_EQ(run.status, row.status);
+    if (row.status == 0) {
+      EXPECT_EQ(run.output.substr(0, run.output.find('\n')), row.first_line);
+      EXPECT_EQ(run.output.find('\r'), std::string::npos) << "a plain Linux text, not the console";
+      EXPECT_EQ(run.errors, "");
+    } else {
+      std::string name = row.arguments.size() > 1 ? "--HELP X" : "--HELPX";
+      if (row.arguments.front() == "--version") name = "--VERSION --HELP";
+      EXPECT_EQ(run.output, error_screen(name));
+      EXPECT_EQ(run.errors, reason(row.status));
+    }
+    expect_entries(dir, before);
+  }
+}
+
+TEST(Options, ALogNamedLikeAnOptionSplitsByItsPath) {
+  ScratchDirectory dir;
+  dir.write("--help", kShortLog);
+  Finished run = run_velko(dir.path(), {"./--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, success_screen("./--HELP", kShortUpper, kShortLower));
+  expect_entries(dir, {{"--help", "file " + kShortLog},
+                       {"--HELPU", "file " + crlf(kShortUpper)},
+                       {"--HELPD", "file " + crlf(kShortLower)}});
   EXPECT_EQ(run.errors, "");
 }
 

@@ -145,8 +145,8 @@ std::optional<std::string> ScratchDirectory::read(const std::string& name) const
 
 std::map<std::string, std::string> ScratchDirectory::entries() const {
   std::map<std::string, std::string> found;
-  for (const fs::directory_entry& entry : fs::directory_iterator(path_)) {
-    std::string name = entry.path().filename().string();
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path_)) {
+    std::string name = entry.path().lexically_relative(path_).string();
     if (entry.is_symlink()) {
       found[name] = "symlink " + fs::read_symlink(entry.path()).string();
     } else if (entry.is_directory()) {

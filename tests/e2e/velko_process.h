@@ -41,8 +41,9 @@ class ScratchDirectory {
   // The bytes of a regular file, or nothing when there is no such file.
   std::optional<std::string> read(const std::string& name) const;
 
-  // Every entry of the directory (not below it), by name: "file " and the bytes of a regular
-  // file, "directory", or "symlink " and its target. A hard link shows as a file.
+  // Every entry of the directory and of the directories below it, by its path from here
+  // ("logs/dsz.1"): "file " and the bytes of a regular file, "directory", or "symlink " and
+  // its target. A hard link shows as a file.
   std::map<std::string, std::string> entries() const;
 
  private:

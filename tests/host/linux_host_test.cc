@@ -56,6 +56,16 @@ TEST_F(LinuxHostTest, ReportsTheSystemsErrors) {
   EXPECT_EQ(host_.close_file(full.value), 0);
 }
 
+TEST_F(LinuxHostTest, FindsEntriesAndLinksWhereverTheyLead) {
+  std::ofstream(at("file")) << "x";
+  fs::create_symlink(at("missing"), at("dangling"));
+  EXPECT_EQ(host_.find_entry(at("file")), 0);
+  EXPECT_EQ(host_.find_entry(at("dangling")), 0);
+  EXPECT_EQ(host_.find_entry(at("missing")), ENOENT);
+  EXPECT_EQ(host_.find_entry(at("file/inside")), ENOTDIR);
+  EXPECT_EQ(host_.find_entry(at(std::string(300, 'n'))), ENAMETOOLONG);
+}
+
 TEST_F(LinuxHostTest, WritesReadsAndCutsFiles) {
   HostResult<HostHandle> created = host_.create_file(at("new"));
   ASSERT_TRUE(created.ok());

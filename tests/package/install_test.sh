@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # velko as users get it. Builds the release preset, makes the Debian package with CPack, checks
-# its control fields, installs it (into this machine with apt-get when running as root in CI,
-# else unpacked with dpkg -x into a scratch root), runs the installed program on the example
-# logs, and checks what `cmake --install` puts under a prefix, manual page included.
+# its control fields and, when lintian is installed, that lintian finds no error or warning;
+# installs it (into this machine with apt-get when running as root in CI, else unpacked with
+# dpkg -x into a scratch root), runs the installed program on the example logs, and checks what
+# `cmake --install` puts under a prefix: the compressed manual page, the copyright file and the
+# changelog.
 #
 #   tests/package/install_test.sh        # from anywhere in the checkout
 set -euo pipefail
@@ -49,7 +51,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 check "package name velko" test "$(field Package)" = velko
 check "package version $version, as project() says" test "$(field Version)" = "$version"
 check "section utils" test "$(field Section)" = utils
-check "maintainer" test "$(field Maintainer)" = "velko developers"
+check "a maintainer with an address" grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$(field Maintainer)"
 check "a description" test -n "$(field Description)"
 check "file name velko_${version}_$(dpkg --print-architecture).deb" \
   test "$(basename "$deb")" = "velko_${version}_$(dpkg --print-architecture).deb"
@@ -58,9 +60,22 @@ dpkg-deb -I "$deb" >"$work/info.txt"
 dpkg-deb -c "$deb" >"$work/contents.txt"
 check "dpkg-deb -I lists the dependencies (libc6)" \
   grep -Eq '^ Depends: .*libc6 \(>= [0-9.]+\)' "$work/info.txt"
+check "the terminal library is the system's shared libtinfo, a dependency" \
+  grep -Eq '^ Depends: .*libtinfo6' "$work/info.txt"
 check "the package holds /usr/bin/velko" grep -q ' \./usr/bin/velko$' "$work/contents.txt"
-check "the package holds the manual page" \
-  grep -q ' \./usr/share/man/man1/velko\.1$' "$work/contents.txt"
+check "the package holds the compressed manual page" \
+  grep -q ' \./usr/share/man/man1/velko\.1\.gz$' "$work/contents.txt"
+check "the package holds the copyright file and the changelog" \
+  test "$(grep -cE ' \./usr/share/doc/velko/(copyright|changelog\.gz)$' "$work/contents.txt")" = 2
+if command -v lintian >/dev/null; then
+  # Errors and warnings fail; informational tags (such as the system's own "occured") do not.
+  lintian_status=0
+  lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 || lintian_status=$?
+  grep -v 'running with root privileges' "$work/lintian.txt" || true
+  check "lintian finds no error or warning" test "$lintian_status" = 0
+else
+  echo "skipped: lintian is not installed (Debian: lintian)"
+fi
 
 echo "== install"
 if [[ ${CI:-} == true && $(id -u) == 0 ]]; then
@@ -69,7 +84,7 @@ if [[ ${CI:-} == true && $(id -u) == 0 ]]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q --reinstall --no-install-recommends \
     "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
   velko=/usr/bin/velko
-  page=/usr/share/man/man1/velko.1
+  page=/usr/share/man/man1/velko.1.gz
   check "apt-get installed the package" \
     test "$(dpkg-query -W -f='${Status}' velko)" = "install ok installed"
   dpkg-query -L velko >"$work/listed.txt"
@@ -77,7 +92,7 @@ if [[ ${CI:-} == true && $(id -u) == 0 ]]; then
   check "dpkg -L lists the page" grep -qx "$page" "$work/listed.txt"
   if grep -qs '^path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then
     # This machine's dpkg leaves manual pages out of every package it installs.
-    page=$work/root/usr/share/man/man1/velko.1
+    page=$work/root/usr/share/man/man1/velko.1.gz
     dpkg -x "$deb" "$work/root"
   else
     MANPAGER=cat MANWIDTH=80 man velko >"$work/man-velko.txt" 2>&1 || true
@@ -87,7 +102,7 @@ if [[ ${CI:-} == true && $(id -u) == 0 ]]; then
 else
   dpkg -x "$deb" "$work/root"
   velko=$work/root/usr/bin/velko
-  page=$work/root/usr/share/man/man1/velko.1
+  page=$work/root/usr/share/man/man1/velko.1.gz
 fi
 check "the installed program is executable" test -x "$velko"
 check "the installed manual page is there" test -f "$page"
@@ -129,19 +144,24 @@ check "a missing log: status 53 (File not found)" test "$status" = 53
 echo "== cmake --install"
 cmake --install build/release --prefix "$work/prefix" >/dev/null
 check "bin/velko under the prefix" test -x "$work/prefix/bin/velko"
-check "share/man/man1/velko.1 under the prefix" test -f "$work/prefix/share/man/man1/velko.1"
-check "the installed page is the one in docs/" \
-  cmp -s "$work/prefix/share/man/man1/velko.1" docs/velko.1
-MANPAGER=cat MANWIDTH=80 man -l "$work/prefix/share/man/man1/velko.1" >"$work/man.txt" \
-  2>"$work/man.errors" || true
+page=$work/prefix/share/man/man1/velko.1.gz
+check "share/man/man1/velko.1.gz under the prefix" test -f "$page"
+check "the installed page is the one in docs/" cmp -s <(gzip -dc "$page") docs/velko.1
+check "the page's footer gives the version, $version" \
+  grep -q "^\.TH VELKO 1 [0-9-]* \"velko $version\"" docs/velko.1
+check "the changelog's latest entry is this version" \
+  test "$(head -n 1 packaging/changelog)" = "velko ($version) unstable; urgency=medium"
+check "share/doc/velko/copyright under the prefix" \
+  cmp -s "$work/prefix/share/doc/velko/copyright" packaging/copyright
+MANPAGER=cat MANWIDTH=80 man -l "$page" >"$work/man.txt" 2>"$work/man.errors" || true
 check "man -l renders the installed page" grep -q '^NAME' "$work/man.txt"
 check "the rendered page names velko" grep -q 'velko - split a transfer log' "$work/man.txt"
 check "the rendered page has every section" \
-  test "$(grep -cE '^(SYNOPSIS|DESCRIPTION|THE SCREEN|EXIT STATUS|LIMITS|ITEMS|ENVIRONMENT|EXAMPLES|SEE ALSO)$' "$work/man.txt")" = 9
+  test "$(grep -cE '^(SYNOPSIS|DESCRIPTION|OPTIONS|THE SCREEN|EXIT STATUS|LIMITS|ITEMS|ENVIRONMENT|EXAMPLES|SEE ALSO)$' "$work/man.txt")" = 10
 check "man -l says nothing on standard error" test ! -s "$work/man.errors"
 if command -v groff >/dev/null; then
   check "groff -ww finds nothing to warn about" \
-    test -z "$(groff -ww -man -Tutf8 "$work/prefix/share/man/man1/velko.1" 2>&1 >/dev/null)"
+    test -z "$(groff -ww -man -Tutf8 docs/velko.1 2>&1 >/dev/null)"
 fi
 
 echo

@@ -269,20 +269,30 @@ int FakeHost::switch_to_raw_mode(HostHandle handle) {
   return 0;
 }
 
+int FakeHost::find_entry(const std::string& path) {
+  if (int error = injected(HostCall::find_entry)) return error;
+  if (int error = parent_error(path)) return error;
+  return find(path) ? 0 : ENOENT;
+}
+
 HostResult<std::vector<std::string>> FakeHost::list_directory(const std::string& path) {
   if (int error = injected(HostCall::list_directory)) return {{}, error};
   std::string dir = normal(path);
   auto node = find(dir);
   if (!node) return {{}, ENOENT};
   if (!node->directory) return {{}, ENOTDIR};
-  std::vector<std::string> names;
+  std::vector<std::pair<std::uint64_t, std::string>> entries;
   std::string prefix = dir == "/" ? "/" : dir + "/";
   for (const auto& [p, n] : nodes_) {
     if (p.size() > prefix.size() && p.compare(0, prefix.size(), prefix) == 0 &&
         p.find('/', prefix.size()) == std::string::npos) {
-      names.push_back(p.substr(prefix.size()));
+      entries.emplace_back(n->inode, p.substr(prefix.size()));
     }
   }
+  std::sort(entries.begin(), entries.end());
+  std::vector<std::string> names;
+  for (auto& [inode, name] : entries)
+    names.push_back(std::move(name));
   return {std::move(names), 0};
 }
 

@@ -23,6 +23,7 @@ enum class HostCall {
   truncate_file,
   close_file,
   file_info,
+  find_entry,
   list_directory,
   switch_to_raw_mode,
 };
@@ -67,6 +68,7 @@ class FakeHost final : public Host {
   const std::string& standard_output() const { return standard_output_; }
   // The size of each write to standard output.
   const std::vector<std::size_t>& standard_output_writes() const { return standard_output_writes_; }
+  const std::string& standard_error() const { return standard_error_; }
   const std::vector<std::string>& log() const { return log_; }
   int calls(HostCall call) const;
   int open_handles() const { return static_cast<int>(handles_.size()); }
@@ -86,6 +88,9 @@ class FakeHost final : public Host {
   int switch_to_raw_mode(HostHandle handle) override;
 
   std::string current_directory() override { return current_directory_; }
+  int find_entry(const std::string& path) override;
+  // In the order the files were made (a link beside what it names), which is seldom byte
+  // order, as on a real disk.
   HostResult<std::vector<std::string>> list_directory(const std::string& path) override;
 
   std::vector<std::string> arguments() override { return arguments_; }
@@ -93,6 +98,7 @@ class FakeHost final : public Host {
   bool standard_output_is_terminal() override { return stdout_is_terminal_; }
   bool standard_input_is_terminal() override { return stdin_is_terminal_; }
   void write_standard_output(std::string_view bytes) override;
+  void write_standard_error(std::string_view bytes) override { standard_error_ += bytes; }
 
   TerminalSize terminal_size() override { return terminal_size_; }
   std::unique_ptr<TerminalCodes> terminal_codes() override;
@@ -171,6 +177,7 @@ class FakeHost final : public Host {
   std::vector<std::string> log_;
   std::string standard_output_;
   std::vector<std::size_t> standard_output_writes_;
+  std::string standard_error_;
   std::string current_directory_ = "/";
   std::vector<std::string> arguments_;
   std::vector<std::string> environment_;

@@ -73,5 +73,64 @@ TEST(CanonicalName, ReducesTypedNames) {
   }
 }
 
+// "C:\LOGS\" and 13 directories of nine bytes are 125 bytes; the last component makes 129
+// or 130.
+TEST(CanonicalName, TheFullNameHoldsAtMost129Bytes) {
+  std::string directories;
+  for (int i = 0; i < 13; ++i)
+    directories += "ABCDEFGH\\";
+  EXPECT_EQ(canonical_name(directories + "ABCD", {"logs"}).text.size(), 129u);
+  try {
+    canonical_name(directories + "ABCDE", {"logs"});
+    ADD_FAILURE() << "a name of 130 bytes was taken";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.number, ErrorNumber::bad_file_name);
+  }
+}
+
+// The names that host entries answer to besides their own.
+TEST(CanonicalName, AnEntryAnswersToItsReducedName) {
+  struct {
+    const char* entry;
+    const char* reduced;  // or null for none
+  } const rows[] = {
+      {"dsz.1", "DSZ.1"},
+      {"longname1", "LONGNAME.1"},
+      {"transfers", "TRANSFER.S"},
+      {"dszlog.1234", "DSZLOG.123"},
+      {"My Log", "MY LOG"},
+      {"\xE9t\xE9.log", "\xE9T\xE9.LOG"},
+      {"a*b?", "A*B?"},  // wildcards are ordinary bytes in a directory's name
+      {"report.final.txt", nullptr},
+      {"transfers.lo", nullptr},  // the inserted dot and the written one
+      {".profile", nullptr},
+      {"a,b", nullptr},
+      {"tab\there", nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.entry);
+    std::optional<std::string> reduced = reduced_name(row.entry);
+    EXPECT_EQ(reduced.has_value(), row.reduced != nullptr);
+    if (reduced && row.reduced) {
+      EXPECT_EQ(*reduced, row.reduced);
+    }
+  }
+}
+
+TEST(CanonicalName, TheCurrentDirectoryStandsAsItsReducedNames) {
+  std::vector<std::string> deep = {"home",     "sysop",       "transfer-logs",
+                                   "node-one", "my.long.dir", ".config"};
+  EXPECT_EQ(canonical_name("dsz.1", deep).text,
+            "C:\\HOME\\SYSOP\\TRANSFER.-LO\\NODE-ONE\\MY.LONG.DIR\\.CONFIG\\DSZ.1");
+  // A component with no reduced name stands in full, and can still make the name too long.
+  std::vector<std::string> unshaped = {std::string(120, 'x') + ".a.b"};
+  try {
+    canonical_name("dsz.1", unshaped);
+    ADD_FAILURE() << "no error";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.number, ErrorNumber::bad_file_name);
+  }
+}
+
 }  // namespace
 }  // namespace velko

@@ -4,6 +4,7 @@
 #include <regex>
 #include <string>
 
+#include "runtime/errors/error_number.h"
 #include "runtime/errors/message_table.h"
 #include "support/fake_run.h"
 
@@ -33,6 +34,24 @@ TEST(MessageTable, GivesEachNumberItsTextAndUnprintableErrorWithoutARecord) {
     EXPECT_EQ(message_text(row.id), row.text) << row.id;
 }
 
+// Each number the run-time knows reaches its own text through the table's lookup: none
+// falls through to "Unprintable error".
+TEST(MessageTable, EveryErrorNumberHasItsText) {
+  struct Row {
+    ErrorNumber number;
+    std::string_view text;
+  };
+  const Row rows[] = {
+#define VELKO_ROW(name, number, text) {ErrorNumber::name, text},
+      VELKO_ERROR_NUMBERS(VELKO_ROW)
+#undef VELKO_ROW
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(message_text(number_of(row.number)), row.text) << number_of(row.number);
+    EXPECT_NE(message_text(number_of(row.number)), "Unprintable error");
+  }
+}
+
 // A read error in the lower pass sends the run to the error screen with the lower file
 // open and a line in its buffer; the write-out of that line at the end finds the disk full.
 FakeRun run_ending_on_a_full_disk() {
@@ -58,6 +77,23 @@ TEST(Ending, AFailureWhileTheEndingClosesAFileGivesAFatalReport) {
   EXPECT_EQ(r.status, 57);  // the error that started it
   EXPECT_EQ(r.host.open_handles(), 0);
   EXPECT_EQ(r.file("LOG.1D"), "");
+  // One line on standard error, after everything else, names what the status says.
+  EXPECT_EQ(r.host.standard_error(), "velko: run-time error 57: Device I/O error\n");
+}
+
+TEST(Ending, TheCauseOnStandardErrorNamesAnInternalFailureByItsIdentifier) {
+  FakeRun r;
+  r.host.add_file("/w/LOG.1", "A\r\n");
+  r.host.set_version({2, 5});  // start-up stops before the program's first step
+  EXPECT_EQ(r.run({"LOG.1"}), 1);
+  EXPECT_EQ(r.host.standard_error(), "velko: internal error 0x9800: Requires DOS 2.10 or later\n");
+}
+
+TEST(Ending, ASuccessfulRunSaysNothingOnStandardError) {
+  FakeRun r;
+  r.host.add_file("/w/LOG.1", "A\r\nb\r\n");
+  EXPECT_EQ(r.run({"LOG.1"}), 0);
+  EXPECT_EQ(r.host.standard_error(), "");
 }
 
 TEST(Ending, TheReportNamesTheSameAddressEveryRun) {

@@ -26,15 +26,14 @@ const int kErrors[] = {ENOENT, EACCES, EROFS, ENOSPC, EIO, EMFILE, ENXIO, ENOMED
 
 const HostCall kCalls[] = {HostCall::open_file,  HostCall::create_file,   HostCall::read_file,
                            HostCall::write_file, HostCall::truncate_file, HostCall::close_file,
-                           HostCall::file_info,  HostCall::list_directory};
+                           HostCall::file_info,  HostCall::find_entry,    HostCall::list_directory};
 
 // The exit statuses that a failure of `call` with `error` may give, by how the host's
 // errors read as run-time errors. 0: the failure changes nothing the run needs.
 std::set<int> statuses_for(HostCall call, int error) {
   const std::map<int, int> device = {{EROFS, 70}, {EIO, 57}, {ENXIO, 68}, {ENOMEDIUM, 71}};
-  if (auto it = device.find(error); it != device.end() && call != HostCall::list_directory) {
-    return {it->second};
-  }
+  bool lookup = call == HostCall::find_entry || call == HostCall::list_directory;
+  if (auto it = device.find(error); it != device.end() && !lookup) return {it->second};
   switch (call) {
     case HostCall::open_file:
     case HostCall::file_info:
@@ -50,10 +49,13 @@ std::set<int> statuses_for(HostCall call, int error) {
     case HostCall::truncate_file:
     case HostCall::close_file:
       return {error == ENOSPC || error == kShortWrite ? 61 : 75};
+    case HostCall::find_entry:
+      // A spelling that cannot be checked is looked for in the listing.
+      return {0};
     case HostCall::list_directory:
-      // A directory that cannot be listed keeps the name as spelled; a missing one is a
-      // missing path.
-      return {error == ENOENT ? 76 : 0};
+      // A missing directory is a missing path, one the user may not list an access error;
+      // any other that cannot be listed keeps the name as spelled.
+      return {error == ENOENT ? 76 : error == EACCES ? 75 : 0};
     default:
       return {};
   }

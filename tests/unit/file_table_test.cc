@@ -157,6 +157,30 @@ TEST(FileTable, OpenForOutputCreatesAMissingFileInUpperCase) {
   EXPECT_EQ(f.strings.used(), 0);
 }
 
+// The program upper-cases what the user typed; the file table finds the spelling typed, and
+// writes no file that only reduces to the output's name.
+TEST(FileTable, NamesAreLookedUpAsTheUserTypedThem) {
+  Files f;
+  f.host.add_file("/w/DszLog.1", "mixed\r\n");
+  f.host.add_file("/w/dszlog.1", "typed\r\n");
+  f.host.set_arguments({"dszlog.1"});
+  f.table.open("DSZLOG.1", 1, kBuffer, kIn);
+  ByteString item;
+  f.table.read_item(1, item);
+  EXPECT_EQ(item.view(), "typed");
+  f.table.close_all_files();
+
+  f.host.add_file("/w/longname.1", "");
+  f.host.add_file("/w/longname1u", "kept");  // its reduced name is LONGNAME.1U
+  f.host.set_arguments({"longname.1"});
+  f.table.open("LONGNAME.1", 1, kBuffer, kIn);
+  f.table.open("LONGNAME.1U", 2, kBuffer, kOut);
+  f.table.write_line(2, "new");
+  f.table.close_all_files();
+  EXPECT_EQ(f.host.contents("/w/longname1u"), "kept");
+  EXPECT_EQ(f.host.contents("/w/LONGNAME.1U"), "new\r\n");
+}
+
 TEST(FileTable, TheRecordIsChargedToTheStringSpaceWhileOpen) {
   Files f;
   f.table.open("SRC", 1, kBuffer, kIn);     // C:\W\SRC: 544 + 8

@@ -64,6 +64,7 @@ const NameCase kNames[] = {
     {{"LOGS", "A B"}, "sub/../.\\abcdefghijklmno"},
     {{}, "\\a/b\\..\\..\\"},
     {{"LOGS"}, "c:*\\x\\..\\.."},
+    {{"transfers", "A Long User Name"}, "log.1"},
 };
 
 TEST(FuzzRegression, Names) {

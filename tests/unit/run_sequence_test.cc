@@ -104,6 +104,14 @@ TEST(RunSequence, EveryFailureShowsTheSameErrorScreenAndExitsWithItsNumber) {
   }
 }
 
+// The trap is armed before anything else: even the name's own failure, a command tail too
+// long for a byte string, leads to the error screen, shown before the banner could be.
+TEST(RunSequence, ACommandTailTooLongForAStringShowsTheErrorScreen) {
+  FakeRun r;
+  EXPECT_EQ(r.run({std::string(40000, 'A')}), 5);
+  EXPECT_EQ(r.output(), crlf(kErrorScreen));
+}
+
 TEST(RunSequence, RefusesAnOutputNameThatIsTheSourceItself) {
   FakeRun r;
   r.host.add_file("/w/LOG.123", "a\r\nB\r\n");

@@ -46,6 +46,24 @@ void key_wait_prompt(Runtime& rt) {
   write_direct(rt, "\r\n");
 }
 
+// The screen is the same for every failure; a line on standard error names the cause, so that
+// whoever reads the run's errors (the owner of a cron job or a BBS event) learns it.
+void state_reason(Runtime& rt) {
+  std::uint16_t first = rt.errors.first_error;
+  if (first == 0) return;
+  char number[32];
+  if (first < 0x100) {
+    std::snprintf(number, sizeof number, "run-time error %u", unsigned{first});
+  } else {
+    std::snprintf(number, sizeof number, "internal error 0x%04X", unsigned{first});
+  }
+  std::string line = "velko: ";
+  line += number;
+  line += ": ";
+  line += message_text(first);
+  rt.host.write_standard_error(line + "\n");
+}
+
 }  // namespace
 
 void write_direct(Runtime& rt, std::string_view text) {
@@ -87,6 +105,7 @@ void ending_sequence(Runtime& rt) {
   // Only what start-up changed is put back.
   rt.console.restore();
   if (rt.errors.break_checking_saved) rt.host.restore_break_checking();
+  state_reason(rt);
   throw ProgramExit{exit_status(rt)};
 }
 

@@ -34,14 +34,14 @@ bool is_refused(unsigned char c) {
 }
 
 // The 8.3 shape: a ninth byte before the dot starts the extension, the extension keeps
-// three bytes and drops the rest, and a second dot is an error.
-std::string shaped(std::string_view component) {
+// three bytes and drops the rest, and a second dot has no shape.
+std::optional<std::string> shaped(std::string_view component) {
   std::string out;
   bool in_extension = false;
   std::size_t base = 0, extension = 0;
   for (char c : component) {
     if (c == '.') {
-      if (in_extension) bad_name();
+      if (in_extension) return std::nullopt;
       in_extension = true;
       out += '.';
       continue;
@@ -81,11 +81,7 @@ std::vector<Token> split(std::string_view rest, char first_separator) {
 }
 
 void add_typed(CanonicalName& name, const Token& token, bool last) {
-  for (char c : token.text) {
-    if (is_refused(static_cast<unsigned char>(c))) bad_name();
-  }
   if (last && token.text.find_first_of("*?") != std::string_view::npos) bad_name();
-
   auto& parts = name.components;
   if (token.text == "." || token.text == "..") {
     if (token.text == "..") {
@@ -96,8 +92,9 @@ void add_typed(CanonicalName& name, const Token& token, bool last) {
     if (last) parts.push_back({token.separator, "", "", false});
     return;
   }
-  if (!token.text.empty() && token.text[0] == '.') bad_name();
-  parts.push_back({token.separator, shaped(upper(token.text)), "", false});
+  std::optional<std::string> text = reduced_name(token.text);
+  if (!text) bad_name();
+  parts.push_back({token.separator, std::move(*text), std::string(token.text), false});
 }
 
 }  // namespace
@@ -116,7 +113,7 @@ CanonicalName canonical_name(std::string_view typed,
   if (rest.empty() || !is_separator(rest[0])) {
     if (name.drive != kHostDrive) raise_error(ErrorNumber::device_unavailable);
     for (const std::string& part : current_directory) {
-      name.components.push_back({'\\', upper(part), part, true});
+      name.components.push_back({'\\', reduced_name(part).value_or(upper(part)), part, true});
     }
   } else {
     first_separator = rest[0];
@@ -133,6 +130,14 @@ CanonicalName canonical_name(std::string_view typed,
     (name.text += part.separator) += part.text;
   if (name.text.size() > kMaxCanonicalLength) bad_name();
   return name;
+}
+
+std::optional<std::string> reduced_name(std::string_view entry) {
+  if (!entry.empty() && entry[0] == '.') return std::nullopt;
+  for (char c : entry) {
+    if (is_refused(static_cast<unsigned char>(c))) return std::nullopt;
+  }
+  return shaped(upper(entry));
 }
 
 }  // namespace velko

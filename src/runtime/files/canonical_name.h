@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,9 @@ struct CanonicalName {
   struct Component {
     char separator;    // the '\' or '/' before it, as typed
     std::string text;  // as it stands in the canonical name; empty after a trailing separator
-    // Set for a component of the current directory: the host's own spelling of it.
-    std::string host_spelling;
+    // As the user typed it or, for a component of the current directory, as the host spells
+    // it.
+    std::string spelling;
     bool from_host = false;
   };
 
@@ -26,9 +28,15 @@ struct CanonicalName {
 };
 
 // Reduces a typed file name, relative to `current_directory` (the host's components of the
-// current directory of drive C). Raises 52 for an empty name, 68 when the name needs the
-// current directory of another drive, and 64 for a name that cannot be reduced.
+// current directory of drive C, each standing in the name as its reduced name when it has
+// one and upper-cased when it has none). Raises 52 for an empty name, 68 when the name needs
+// the current directory of another drive, and 64 for a name that cannot be reduced.
 CanonicalName canonical_name(std::string_view typed,
                              const std::vector<std::string>& current_directory);
+
+// The name a host directory entry answers to besides its own: the entry's name reduced as a
+// typed component is, upper-cased and 8.3-shaped. Nothing for a name those rules refuse (a
+// refused byte, a leading dot, a second dot).
+std::optional<std::string> reduced_name(std::string_view entry);
 
 }  // namespace velko

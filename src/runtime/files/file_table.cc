@@ -5,12 +5,14 @@
 #include <utility>
 
 #include "host/host.h"
+#include "runtime/command_line.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/canonical_name.h"
 #include "runtime/files/device_word.h"
 #include "runtime/files/file_record.h"
 #include "runtime/files/host_errors.h"
 #include "runtime/files/host_path.h"
+#include "runtime/files/typed_spelling.h"
 #include "runtime/strings/string_space.h"
 
 namespace velko {
@@ -66,7 +68,10 @@ void FileTable::open(std::string_view name, int number, int buffer_request, File
   if (name.empty()) raise_error(ErrorNumber::bad_file_name_or_number);
   std::optional<DeviceWord> device = device_word(name);
   std::optional<CanonicalName> canonical;
-  if (!device) canonical = canonical_name(name, directory_components(host_.current_directory()));
+  if (!device) {
+    canonical = canonical_name(typed_spelling(name, command_line(host_)),
+                               directory_components(host_.current_directory()));
+  }
   if (number < 1 || number > kLastFileNumber) raise_error(ErrorNumber::bad_file_name_or_number);
   if (records_[number]) raise_error(ErrorNumber::file_already_open);
   if (buffer_request == 0 || (buffer_request < 0 && buffer_request != kDefaultBuffer)) {
@@ -136,7 +141,7 @@ void FileTable::open_host_file(const CanonicalName& name, int number, FileMode m
     raise_error(output ? ErrorNumber::too_many_files : ErrorNumber::file_not_found);
   }
 
-  HostHandle handle = open_handle(host_path(host_, name), mode);
+  HostHandle handle = open_handle(host_path(host_, name, mode), mode);
   HandleGuard guard(host_, handle);
   HostResult<HostFileInfo> info = host_.file_info(handle);
   if (!info.ok()) raise_error(open_error(info.error, mode));

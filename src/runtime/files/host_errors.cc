@@ -32,6 +32,21 @@ ErrorNumber create_error(int host_error) {
   return open_error(host_error, FileMode::output);
 }
 
+std::optional<ErrorNumber> listing_error(int host_error) {
+  switch (host_error) {
+    case ENOENT:
+    case ENOTDIR:
+      return ErrorNumber::path_not_found;
+    case EACCES:
+    case EPERM:
+      // A directory the user may search but not list: the name cannot be found, and the
+      // truth is that access was refused.
+      return ErrorNumber::path_file_access_error;
+    default:
+      return std::nullopt;
+  }
+}
+
 ErrorNumber read_error(int host_error, bool on_disk) {
   if (auto failure = device_failure(host_error, on_disk)) return *failure;
   if (host_error == EBUSY || host_error == ETXTBSY) return ErrorNumber::permission_denied;

@@ -1,35 +1,60 @@
 #include "runtime/files/host_path.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <optional>
 
 #include "host/host.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/canonical_name.h"
+#include "runtime/files/host_errors.h"
 
 namespace velko {
 namespace {
+
+using Component = CanonicalName::Component;
+
+constexpr int kLastStep = 4;
+constexpr int kLastStepForOutput = 3;
 
 bool same_upper_cased(std::string_view entry, std::string_view canonical) {
   return std::equal(entry.begin(), entry.end(), canonical.begin(), canonical.end(),
                     [](char a, char b) { return (a >= 'a' && a <= 'z' ? a - 32 : a) == b; });
 }
 
-std::string look_up(Host& host, const std::string& directory, const std::string& component,
-                    bool last) {
+// The step, from 1 to `last_step`, that finds `entry` for `part`; 0 when none does.
+int step_finding(const std::string& entry, const Component& part, int last_step) {
+  if (entry == part.spelling) return 1;
+  if (entry == part.text) return 2;
+  if (last_step >= 3 && same_upper_cased(entry, part.text)) return 3;
+  if (last_step >= 4 && reduced_name(entry) == part.text) return 4;
+  return 0;
+}
+
+// The entry of `directory` that `part` names, or nothing. Both spellings are tried before the
+// directory is listed: most names need nothing more, and so they are found in a directory
+// that the user may search but not list.
+std::optional<std::string> entry_named(Host& host, const std::string& directory,
+                                       const Component& part, int last_step) {
+  std::string prefix = directory == "/" ? directory : directory + '/';
+  if (host.find_entry(prefix + part.spelling) == 0) return part.spelling;
+  if (part.text != part.spelling && host.find_entry(prefix + part.text) == 0) return part.text;
+
   HostResult<std::vector<std::string>> listing = host.list_directory(directory);
-  if (listing.error == ENOENT || listing.error == ENOTDIR) {
-    raise_error(ErrorNumber::path_not_found);
+  if (!listing.ok()) {
+    if (std::optional<ErrorNumber> error = listing_error(listing.error)) raise_error(*error);
+    return part.text;  // the open meets the refusal again and reports it
   }
-  if (!listing.ok()) return component;  // unreadable: the open will tell
-  std::vector<std::string>& entries = listing.value;
-  if (std::find(entries.begin(), entries.end(), component) != entries.end()) return component;
-  std::sort(entries.begin(), entries.end());
-  for (const std::string& entry : entries) {
-    if (same_upper_cased(entry, component)) return entry;
+  const std::string* found = nullptr;
+  int found_step = 0;
+  for (const std::string& entry : listing.value) {
+    int step = step_finding(entry, part, found ? found_step : last_step);
+    if (step != 0 && (!found || step < found_step || (step == found_step && entry < *found))) {
+      found = &entry;
+      found_step = step;
+    }
   }
-  if (!last) raise_error(ErrorNumber::path_not_found);
-  return component;
+  if (!found) return std::nullopt;
+  return *found;
 }
 
 }  // namespace
@@ -45,19 +70,26 @@ std::vector<std::string> directory_components(std::string_view host_directory) {
   return parts;
 }
 
-std::string host_path(Host& host, const CanonicalName& name) {
+std::string host_path(Host& host, const CanonicalName& name, FileMode mode) {
   std::string path;
   const auto& parts = name.components;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
-    const auto& part = parts[i];
+    const Component& part = parts[i];
     if (part.text.empty()) {
       if (last) path += '/';  // a trailing separator names a directory
       continue;
     }
     std::string directory = path.empty() ? "/" : path;
     path += '/';
-    path += part.from_host ? part.host_spelling : look_up(host, directory, part.text, last);
+    if (part.from_host) {
+      path += part.spelling;
+      continue;
+    }
+    int last_step = last && mode == FileMode::output ? kLastStepForOutput : kLastStep;
+    std::optional<std::string> entry = entry_named(host, directory, part, last_step);
+    if (!entry && !last) raise_error(ErrorNumber::path_not_found);
+    path += entry.value_or(part.text);
   }
   return path.empty() ? "/" : path;
 }

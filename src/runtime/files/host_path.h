@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/files/file_mode.h"
+
 namespace velko {
 
 class Host;
@@ -13,10 +15,18 @@ struct CanonicalName;
 std::vector<std::string> directory_components(std::string_view host_directory);
 
 // Where a canonical name on drive C is on the host. The part that came from the current
-// directory is the current directory as the host spells it; every other component is looked
-// up in its directory: the entry spelled exactly so, else the first, in byte order, that
-// reads the same with a-z upper-cased, else (for the last component only) the canonical
-// spelling itself, which is how new files are named. Raises 76 for a missing directory.
-std::string host_path(Host& host, const CanonicalName& name);
+// directory is the current directory as the host spells it. Every other component names the
+// entry of its directory that the first of these steps finds, the first in byte order where
+// one step finds several:
+//   1. the entry spelled as the user typed the component;
+//   2. the entry spelled as the canonical component;
+//   3. an entry whose name with a-z upper-cased is the canonical component;
+//   4. an entry whose reduced name is the canonical component.
+// The file of an output is found by the first three only: a long name that merely reduces to
+// the output's name is never written to. A last component that no step finds keeps its
+// canonical spelling, under which a new file is created and a missing one reported. Raises
+// 76 for a missing directory, and 75 for a directory that may not be listed when a component
+// needs its listing.
+std::string host_path(Host& host, const CanonicalName& name, FileMode mode);
 
 }  // namespace velko

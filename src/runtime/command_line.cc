@@ -1,0 +1,16 @@
+#include "runtime/command_line.h"
+
+#include "host/host.h"
+
+namespace velko {
+
+std::string command_line(Host& host) {
+  std::string line;
+  for (const std::string& argument : host.arguments()) {
+    if (!line.empty()) line += ' ';
+    line += argument;
+  }
+  return line;
+}
+
+}  // namespace velko

@@ -1,0 +1,19 @@
+#include "runtime/files/typed_spelling.h"
+
+#include <algorithm>
+
+namespace velko {
+
+std::string typed_spelling(std::string_view name, std::string_view command_line) {
+  std::size_t start = command_line.find_first_not_of(' ');
+  std::string_view typed = command_line.substr(std::min(start, command_line.size()));
+  std::string spelling(name);
+  for (std::size_t i = 0; i < spelling.size() && i < typed.size(); ++i) {
+    char c = typed[i];
+    if ((c >= 'a' && c <= 'z' ? c - 32 : c) != spelling[i]) break;
+    spelling[i] = c;
+  }
+  return spelling;
+}
+
+}  // namespace velko

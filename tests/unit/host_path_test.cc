@@ -1,0 +1,107 @@
+#include "runtime/files/host_path.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "runtime/errors/raise_error.h"
+#include "runtime/files/canonical_name.h"
+#include "support/fake_host.h"
+
+namespace velko {
+namespace {
+
+constexpr FileMode kIn = FileMode::input;
+constexpr FileMode kOut = FileMode::output;
+
+// The directory /w, the current one, as a Linux user fills it. Where two entries compete,
+// the one later in byte order is made first, so the fake lists it first.
+void fill(FakeHost& host) {
+  host.set_current_directory("/w");
+  for (const char* file : {"/w/dszlog.1", "/w/DszLog.1",              // typed and mixed
+                           "/w/log.2", "/w/LOG.2",                    // canonical and small
+                           "/w/log.3", "/w/Log.3",                    // upper-cased, twice
+                           "/w/longname1", "/w/longname1u",           // reduced
+                           "/w/reports-2024-b", "/w/reports-2024-a",  // reduced, twice
+                           "/w/draft.txt.bak",                        // no reduced name
+                           "/w/transfers/dsz.1"}) {
+    host.add_file(file, "");
+  }
+}
+
+struct Lookup {
+  const char* typed;  // the name as the user typed it
+  FileMode mode;
+  const char* path;  // where it is, or null for an error
+  int listings;      // how often a directory was listed to find it
+  ErrorNumber error = ErrorNumber::none;
+  int listing_refused = 0;  // the errno with which the first listing is refused
+};
+
+const Lookup kLookups[] = {
+    // The first step that finds an entry decides; a listing only when the spellings fail.
+    {"dszlog.1", kIn, "/w/dszlog.1", 0},
+    {"DSZLOG.1", kIn, "/w/DszLog.1", 1},
+    {"Log.2", kIn, "/w/LOG.2", 0},
+    {"LOG.3", kIn, "/w/Log.3", 1},
+    {"LONGNAME.1", kIn, "/w/longname1", 1},
+    {"longname1", kIn, "/w/longname1", 0},
+    {"REPORTS-.202", kIn, "/w/reports-2024-a", 1},
+    {"DRAFT.TXT", kIn, "/w/DRAFT.TXT", 1},  // draft.txt.bak answers to no reduced name
+    {"missing", kIn, "/w/MISSING", 1},
+    // An output takes no entry that only reduces to its name, and is created beside it.
+    {"LONGNAME.1U", kOut, "/w/LONGNAME.1U", 1},
+    {"LONGNAME.1U", kIn, "/w/longname1u", 1},
+    {"longname1u", kOut, "/w/longname1u", 0},
+    {"log.3", kOut, "/w/log.3", 0},
+    {"LOG.3", kOut, "/w/Log.3", 1},
+    // Directories along the path are found by every step, for an output too.
+    {"transfers/dsz.1", kIn, "/w/transfers/dsz.1", 0},
+    {"TRANSFER.S/DSZ.1", kIn, "/w/transfers/dsz.1", 2},
+    {"\\W\\TRANSFER.S\\DSZ.1U", kOut, "/w/transfers/DSZ.1U", 3},
+    {"nodir/dsz.1", kIn, nullptr, 1, ErrorNumber::path_not_found},
+    {"dszlog.1/x", kIn, nullptr, 1, ErrorNumber::path_not_found},
+    {"transfers/", kIn, "/w/transfers/", 0},
+    // A directory the user may search but not list: a spelling that is there is found, and a
+    // name that needs the listing is an access error.
+    {"dszlog.1", kIn, "/w/dszlog.1", 0, ErrorNumber::none, EACCES},
+    {"Log.2", kOut, "/w/LOG.2", 0, ErrorNumber::none, EACCES},
+    {"LOG.3", kIn, nullptr, 1, ErrorNumber::path_file_access_error, EACCES},
+    {"NEW.1U", kOut, nullptr, 1, ErrorNumber::path_file_access_error, EPERM},
+    {"TRANSFER.S/DSZ.1", kIn, nullptr, 1, ErrorNumber::path_file_access_error, EACCES},
+    // Any other refusal leaves the canonical spelling for the open to try and report.
+    {"LOG.3", kIn, "/w/LOG.3", 1, ErrorNumber::none, EIO},
+};
+
+TEST(HostPath, EachComponentIsTheEntryTheFirstStepFinds) {
+  for (const Lookup& row : kLookups) {
+    SCOPED_TRACE(::testing::Message() << row.typed << (row.mode == kOut ? " for output" : ""));
+    FakeHost host;
+    fill(host);
+    if (row.listing_refused) host.fail(HostCall::list_directory, 1, row.listing_refused);
+    try {
+      std::string path = host_path(host, canonical_name(row.typed, {"w"}), row.mode);
+      EXPECT_EQ(row.error, ErrorNumber::none) << "found " << path;
+      if (row.path) {
+        EXPECT_EQ(path, row.path);
+      }
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.number, row.error);
+    }
+    EXPECT_EQ(host.calls(HostCall::list_directory), row.listings);
+  }
+}
+
+TEST(HostPath, TheCurrentDirectoryIsTakenAsTheHostSpellsIt) {
+  FakeHost host;
+  host.add_file("/home/A Long User Name/logs/dsz.1", "");
+  host.add_file("/home/A Long U.ser/logs/dsz.1", "");  // what C:\HOME\A LONG U.SER looks up
+  CanonicalName name = canonical_name("dsz.1", {"home", "A Long User Name", "logs"});
+  EXPECT_EQ(name.text, "C:\\HOME\\A LONG U.SER\\LOGS\\DSZ.1");
+  EXPECT_EQ(host_path(host, name, kIn), "/home/A Long User Name/logs/dsz.1");
+  EXPECT_EQ(host.calls(HostCall::list_directory), 0);
+  EXPECT_EQ(host.calls(HostCall::find_entry), 1);
+}
+
+}  // namespace
+}  // namespace velko
