@@ -1,6 +1,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <map>
@@ -51,6 +52,7 @@ class LinuxHost final : public Host {
   HostVersion version() override { return {5, 0}; }
   SupportFault support_fault() override { return SupportFault::none; }
   std::size_t data_area() override { return 65536; }
+  [[noreturn]] void end_process(int status) override;
   void switch_break_checking_off() override;
   void restore_break_checking() override;
   void wait_for_key(int pause_ms) override;
@@ -78,6 +80,8 @@ class LinuxHost final : public Host {
   HeldOutput* held_ = nullptr;
   bool handing_over_ = false;
   std::vector<bool> streams_;  // by handle: not a regular file, so reads and writes may wait
+  struct stat opened_ {};      // the file last opened, as it was found at its open
+  HostHandle opened_handle_ = -1;
   std::map<HostHandle, termios> raw_terminals_;
   // The terminal on standard output while it is the run's, and the settings the run wants.
   bool terminal_taken_ = false;

@@ -117,6 +117,7 @@ class FakeHost final : public Host {
   HostVersion version() override { return version_; }
   SupportFault support_fault() override { return support_fault_; }
   std::size_t data_area() override { return data_area_; }
+  [[noreturn]] void end_process(int status) override { throw ProcessEnd{status}; }
   void switch_break_checking_off() override { note("break checking off"); }
   void restore_break_checking() override { note("break checking restored"); }
   void wait_for_key(int pause_ms) override;

@@ -94,8 +94,8 @@ int run_program(Host& host, ProgramStep first_step) {
         step = take_error(rt, error.number);
       }
     }
-  } catch (const ProgramExit& exit) {
-    return exit.status;
+  } catch (const ProcessEnd& end) {
+    return end.status;
   }
 }
 
