@@ -131,7 +131,8 @@ class Host {
 
   // The process.
   virtual std::vector<std::string> arguments() = 0;  // after the program name
-  virtual std::vector<std::string> environment() = 0;
+  // The environment's entries, NAME=value, as long as the host lives.
+  virtual std::vector<std::string_view> environment() = 0;
   virtual bool standard_output_is_terminal() = 0;
   virtual bool standard_input_is_terminal() = 0;
   // Bytes for standard output, all of them, waited on as write_file does; what became of

@@ -229,8 +229,8 @@ std::vector<std::string> LinuxHost::arguments() {
   return arguments_;
 }
 
-std::vector<std::string> LinuxHost::environment() {
-  std::vector<std::string> entries;
+std::vector<std::string_view> LinuxHost::environment() {
+  std::vector<std::string_view> entries;
   for (char** entry = environ; entry && *entry; ++entry)
     entries.emplace_back(*entry);
   return entries;

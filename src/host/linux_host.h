@@ -32,7 +32,7 @@ class LinuxHost final : public Host {
   HostResult<std::vector<std::string>> list_directory(const std::string& path) override;
 
   std::vector<std::string> arguments() override;
-  std::vector<std::string> environment() override;
+  std::vector<std::string_view> environment() override;
   bool standard_output_is_terminal() override;
   bool standard_input_is_terminal() override;
   void write_standard_output(std::string_view bytes) override;

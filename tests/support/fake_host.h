@@ -94,7 +94,9 @@ class FakeHost final : public Host {
   HostResult<std::vector<std::string>> list_directory(const std::string& path) override;
 
   std::vector<std::string> arguments() override { return arguments_; }
-  std::vector<std::string> environment() override { return environment_; }
+  std::vector<std::string_view> environment() override {
+    return {environment_.begin(), environment_.end()};
+  }
   bool standard_output_is_terminal() override { return stdout_is_terminal_; }
   bool standard_input_is_terminal() override { return stdin_is_terminal_; }
   void write_standard_output(std::string_view bytes) override;
