@@ -237,7 +237,9 @@ std::vector<std::string_view> LinuxHost::environment() {
 }
 
 bool LinuxHost::standard_output_is_terminal() {
-  return ::isatty(STDOUT_FILENO) == 1;
+  // What standard output is does not change while the run goes on.
+  if (!output_is_terminal_) output_is_terminal_ = ::isatty(STDOUT_FILENO) == 1;
+  return *output_is_terminal_;
 }
 
 bool LinuxHost::standard_input_is_terminal() {

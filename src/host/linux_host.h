@@ -5,6 +5,7 @@
 #include <termios.h>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "host/host.h"
@@ -78,6 +79,7 @@ class LinuxHost final : public Host {
   struct sigaction saved_interrupt_ {};
   struct sigaction saved_quit_ {};
   HeldOutput* held_ = nullptr;
+  std::optional<bool> output_is_terminal_;
   bool handing_over_ = false;
   std::vector<bool> streams_;  // by handle: not a regular file, so reads and writes may wait
   struct stat opened_ {};      // the file last opened, as it was found at its open
