@@ -1,22 +1,31 @@
-// velko_floor: the host calls that velko's file rules require for a log, and next to nothing
-// else. It splits LOG as velko does, making the same calls in the same order: for each pass,
-// an open of the log and of the output file (created first when it is missing), one read of
-// 512 bytes whenever the last is used up and one more that finds the end, the cut to length 0
-// and a write of 512 bytes whenever the output buffer is full and one more byte is to be
-// stored, the rest written out at close; standard output gathered and written before each
-// open, at the first line end past 8 KiB and at the end; and, when the run stops, what the
-// error screen prints and the cause on standard error. What it leaves out is velko's own
-// work: no item rules, no string space, no checks of names, modes or terminals.
+// velko_floor: exactly the host calls that velko makes for a log, and next to no work. It
+// splits LOG as velko does, with velko's calls in velko's order:
+//   at start, SIGPIPE and SIGXFSZ ignored, standard output and input tested for a terminal,
+//   the break keys switched off;
+//   for each pass, for the log and then the output file: the current directory, the name's
+//   lookup (the spelling typed, then the canonical one, then the directory's entries), the
+//   open (the output file created first when it is missing) and the look at what was opened;
+//   a read of 512 bytes whenever the last is used up, and one more that finds the end; the cut
+//   to length 0 and a write of 512 bytes whenever the output buffer is full and one more byte
+//   is to be stored, the rest written out at close;
+//   standard output gathered and written before each open, at the first line end past 8 KiB
+//   and at the end; the break keys put back; when the run stops, the error screen and the
+//   cause on standard error.
+// What it leaves out is velko's work: the item rules, the string space, the names' rules.
 //
 // It knows only logs whose lines are single items (no comma, double quote, blank at either
-// end, NUL, byte 26 or lone line feed) and a name short enough for the "SCANNING" line, as
-// the benchmark's logs are; the benchmark checks that it writes what velko writes.
+// end, NUL, byte 26 or lone line feed), named in the current directory by a short name, as the
+// benchmark's are; the benchmark checks that it writes what velko writes and makes its calls.
 //
 // Usage: velko_floor LOG [STOP]
-// STOP: the run stops with error 14 once the STOP-th line of both passes has been written,
-// as velko does when that line's append to the summary finds the string space full.
+// STOP: the run stops with error 14 once the STOP-th line of both passes has been written, as
+// velko does when that line's append to the summary finds the string space full.
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,17 +70,40 @@ class Printed {
   std::string pending_;
 };
 
+// The full name under which the file `typed`, canonically `canonical`, is opened: the typed
+// spelling when it is there, else the canonical one, else an entry of the directory found by
+// its name, else the canonical one for a file still to be made.
+std::string looked_up(const std::string& typed, const std::string& canonical) {
+  char here[PATH_MAX];
+  std::string directory = ::getcwd(here, sizeof here) ? here : "/";
+  std::string prefix = directory == "/" ? directory : directory + "/";
+  struct stat st;
+  if (::lstat((prefix + typed).c_str(), &st) == 0) return prefix + typed;
+  if (canonical != typed && ::lstat((prefix + canonical).c_str(), &st) == 0) {
+    return prefix + canonical;
+  }
+  std::string found = canonical;
+  if (DIR* listing = ::opendir(directory.c_str())) {
+    while (dirent* entry = ::readdir(listing)) {
+      if (::strcasecmp(entry->d_name, canonical.c_str()) == 0) found = entry->d_name;
+    }
+    ::closedir(listing);
+  }
+  return prefix + found;
+}
+
 // An output file through its 512-byte buffer, cut to length 0 at its first write-out.
 class OutputFile {
  public:
-  explicit OutputFile(const std::string& name) {
-    fd_ = ::open(name.c_str(), O_WRONLY | kOpenFlags);
+  explicit OutputFile(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | kOpenFlags);
     if (fd_ < 0 && errno == ENOENT) {
-      int created = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
+      int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
       if (created >= 0) ::close(created);
-      fd_ = ::open(name.c_str(), O_WRONLY | kOpenFlags);
+      fd_ = ::open(path.c_str(), O_WRONLY | kOpenFlags);
     }
-    if (fd_ < 0) std::exit(2);
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) std::exit(2);
   }
   void store(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -105,8 +137,9 @@ class OutputFile {
 // The log, read 512 bytes at a time as the lines need them.
 class Source {
  public:
-  explicit Source(const char* name) : fd_(::open(name, O_RDONLY | kOpenFlags)) {
-    if (fd_ < 0) std::exit(2);
+  explicit Source(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | kOpenFlags)) {
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) std::exit(2);
   }
   // The next line, without its CR LF; false at the end of the data.
   bool next_line(std::size_t& start, std::size_t& length) {
@@ -166,7 +199,27 @@ void print_error_screen(Printed& out) {
   }
 }
 
-int split(const char* log, long stop) {
+// The break keys off for the run, and back at its end.
+class BreakKeys {
+ public:
+  BreakKeys() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &interrupt_);
+    ::sigaction(SIGQUIT, &ignore, &quit_);
+  }
+  void restore() {
+    ::sigaction(SIGINT, &interrupt_, nullptr);
+    ::sigaction(SIGQUIT, &quit_, nullptr);
+  }
+
+ private:
+  struct sigaction interrupt_ {};
+  struct sigaction quit_ {};
+};
+
+int split(const std::string& log, long stop) {
   std::string name = log;
   for (char& c : name)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -181,10 +234,13 @@ int split(const char* log, long stop) {
 
   long written = 0;
   for (char skipped : {'a', 'A'}) {
-    std::string output_name = name + (skipped == 'a' ? "U" : "D");
+    std::string suffix = skipped == 'a' ? "U" : "D";
+    std::string source_path = looked_up(log, name);
     out.flush();
-    Source source(log);
-    OutputFile output(output_name);
+    Source source(source_path);
+    std::string output_path = looked_up(log + suffix, name + suffix);
+    out.flush();
+    OutputFile output(output_path);
     std::vector<std::pair<std::size_t, std::size_t>> summary;
     std::size_t start = 0;
     std::size_t length = 0;
@@ -198,15 +254,13 @@ int split(const char* log, long stop) {
         source.close();
         output.close();
         out.flush();
-        std::string_view cause = "velko: run-time error 14: Out of string space\n";
-        write_all(STDERR_FILENO, cause.data(), cause.size());
         return 14;
       }
       summary.emplace_back(start, length);
     }
     source.close();
     output.close();
-    out.text(output_name);
+    out.text(name + suffix);
     out.line(":");
     for (auto [at, size] : summary)
       out.line(source.bytes(at, size));
@@ -222,5 +276,17 @@ int split(const char* log, long stop) {
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) return 2;
-  return split(argv[1], argc == 3 ? std::atol(argv[2]) : 0);
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+  bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  ::isatty(STDIN_FILENO);
+  if (terminal) return 2;  // a redirected run only
+  BreakKeys keys;
+  int status = split(argv[1], argc == 3 ? std::atol(argv[2]) : 0);
+  keys.restore();
+  if (status == 14) {
+    std::string_view cause = "velko: run-time error 14: Out of string space\n";
+    write_all(STDERR_FILENO, cause.data(), cause.size());
+  }
+  return status;
 }

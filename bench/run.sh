@@ -42,14 +42,18 @@ check_floor() {
   fi
 }
 
-# The calls that move the files' bytes, as strace shows them after the dynamic loader: call,
-# handle and size, without the names and the bytes. The output files exist, as they do in the
-# timed runs.
-file_calls() {
+# The host calls of a run, as strace shows them once the dynamic loader is done, without
+# the names, the bytes and the addresses. Memory and locks are left out: each program's
+# allocator and C++ run-time ask for them in their own way. The output files exist, as they
+# do in the timed runs.
+host_calls() {
   "$@" >/dev/null 2>&1 || true
-  strace -o calls.txt -e trace=openat,read,write,ftruncate,close "$@" >/dev/null 2>&1 || true
+  strace -o calls.txt -e 'trace=!brk,mmap,munmap,mprotect,madvise,futex' "$@" >/dev/null 2>&1 ||
+    true
   awk '/libc\.so/ { loaded = NR } { line[NR] = $0 } END { for (i = loaded + 1; i <= NR; i++) print line[i] }' calls.txt |
-    sed -n '/^close(3)/,$p' | tail -n +2 | sed -E 's/"[^"]*"(\.\.\.)?/S/; s/ +/ /g'
+    sed -n '/^close(3)/,$p' | tail -n +2 |
+    sed -E 's/"[^"]*"(\.\.\.)?/S/g; s/0x[0-9a-f]+/X/g; s/\{[^}]*\}/{}/g; s/ +/ /g' |
+    sed -E 's/^(set_tid_address\(X\)) = [0-9]+/\1/'
 }
 
 echo "Redirected runs, standard output to /dev/null, in $work"
@@ -71,17 +75,20 @@ echo "velko and velko_floor both load $velko_linking"
 if command -v strace >/dev/null; then
   for log in fits.1 fails.1 empty.1; do
     eval "stop=\$stop_${log%.1}"
-    file_calls "$velko" "$log" >velko.calls
-    file_calls "$floor" "$log" "$stop" >floor.calls
+    host_calls "$velko" "$log" >velko.calls
+    host_calls "$floor" "$log" "$stop" >floor.calls
     if ! cmp -s velko.calls floor.calls; then
-      echo "velko_floor does not make velko's file calls on $log (strace):" >&2
-      diff velko.calls floor.calls | head -5 >&2
-      exit 1
+      echo "velko_floor does not make velko's host calls on $log (strace):" >&2
+      diff velko.calls floor.calls | head -8 >&2
+      # The floor is this build's: another velko (VELKO_BENCH_VELKO) may make other calls.
+      [[ -n ${VELKO_BENCH_VELKO:-} ]] || exit 1
     fi
+    eval "calls_${log%.1}=$(wc -l <velko.calls)"
   done
-  echo "and makes the same opens, reads, writes, truncations and closes (strace), $(wc -l <velko.calls) on empty.1"
+  echo "velko_floor makes velko's host calls, in velko's order (strace, memory left out):"
+  echo "$calls_fits on fits.1, $calls_fails on fails.1, $calls_empty on empty.1"
 else
-  echo "strace is not installed: the floor's calls are not compared with velko's"
+  echo "strace is not installed: the floor's host calls are not compared with velko's"
 fi
 
 echo
