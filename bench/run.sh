@@ -73,20 +73,26 @@ if [[ $velko_linking != "$floor_linking" ]]; then
 fi
 echo "velko and velko_floor both load $velko_linking"
 if command -v strace >/dev/null; then
+  differs=0
   for log in fits.1 fails.1 empty.1; do
     eval "stop=\$stop_${log%.1}"
     host_calls "$velko" "$log" >velko.calls
     host_calls "$floor" "$log" "$stop" >floor.calls
     if ! cmp -s velko.calls floor.calls; then
       echo "velko_floor does not make velko's host calls on $log (strace):" >&2
-      diff velko.calls floor.calls | head -8 >&2
+      diff velko.calls floor.calls | head -8 >&2 || true
       # The floor is this build's: another velko (VELKO_BENCH_VELKO) may make other calls.
       [[ -n ${VELKO_BENCH_VELKO:-} ]] || exit 1
+      differs=1
     fi
     eval "calls_${log%.1}=$(wc -l <velko.calls)"
   done
-  echo "velko_floor makes velko's host calls, in velko's order (strace, memory left out):"
-  echo "$calls_fits on fits.1, $calls_fails on fails.1, $calls_empty on empty.1"
+  if ((differs)); then
+    echo "that velko makes other host calls than this build's, which the floor makes"
+  else
+    echo "velko_floor makes velko's host calls, in velko's order (strace, memory left out):"
+    echo "$calls_fits on fits.1, $calls_fails on fails.1, $calls_empty on empty.1"
+  fi
 else
   echo "strace is not installed: the floor's host calls are not compared with velko's"
 fi
