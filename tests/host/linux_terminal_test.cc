@@ -203,8 +203,8 @@ TEST(LinuxTerminal, TheKeyWaitEndsOnAnyKeyAndReadsItWhole) {
 
 TEST(LinuxTerminal, ANonBlockingStandardOutputLosesNothing) {
   Pty pty;
-  const std::size_t kBytes = 200000;
-  pty.start([kBytes] {
+  static constexpr std::size_t kBytes = 200000;
+  pty.start([] {
     LinuxHost host(1, kArgv);
     ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
     host.write_standard_output(std::string(kBytes, 'x') + "END");
