@@ -18,7 +18,7 @@ class CellGrid {
 
   Cell& at(int row, int column) {
     assert(row >= 1 && row <= rows_ && column >= 1 && column <= width_);
-    return row_cells_[row - 1][column - 1];
+    return cells_[row_start_[row - 1] + (column - 1)];
   }
   const Cell& at(int row, int column) const { return const_cast<CellGrid*>(this)->at(row, column); }
 
@@ -31,7 +31,7 @@ class CellGrid {
   int width_;
   int rows_;
   std::vector<Cell> cells_;
-  std::vector<Cell*> row_cells_;  // where each row's cells are, from row 1
+  std::vector<int> row_start_;  // where each row's cells begin in cells_, from row 1
 };
 
 }  // namespace velko

@@ -1,9 +1,6 @@
 #include "runtime/files/item_reader.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string_view>
-#include <utility>
 
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/input_cursor.h"
