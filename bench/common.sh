@@ -80,11 +80,11 @@ make_logs() {
 # hyperfine options come before the commands and a "--" ends them. The commands' output goes
 # to /dev/null unless those options say otherwise.
 time_in_rounds() {
-  local out=$1 options=() commands=() spec round
+  local out=$1 options=() commands=() named round
   shift
   while (($#)) && [[ $1 != -- ]]; do options+=("$1") && shift; done
   shift
-  for spec in "$@"; do commands+=(-n "${spec%%=*}" "${spec#*=}"); done
+  for named in "$@"; do commands+=(-n "${named%%=*}" "${named#*=}"); done
   for ((round = 1; round <= rounds; round++)); do
     if ! hyperfine -N --style none --ignore-failure --warmup 3 --runs "$runs" "${options[@]}" \
       --export-csv round.csv "${commands[@]}" 2>hyperfine.log; then
