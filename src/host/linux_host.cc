@@ -196,9 +196,9 @@ int LinuxHost::switch_to_raw_mode(HostHandle handle) {
 }
 
 std::string LinuxHost::current_directory() {
-  char usual[PATH_MAX];
+  char usual[256];  // most paths fit, without a page more of stack
   if (::getcwd(usual, sizeof usual)) return usual;
-  std::string path(2 * sizeof usual, '\0');
+  std::string path(PATH_MAX, '\0');
   while (errno == ERANGE) {
     if (::getcwd(path.data(), path.size())) {
       path.resize(std::char_traits<char>::length(path.c_str()));

@@ -18,7 +18,7 @@ class Host;
 // printing never fails.
 class RedirectedOutput {
  public:
-  explicit RedirectedOutput(Host& host) : host_(host) { pending_.reserve(kFlushSize + 16); }
+  explicit RedirectedOutput(Host& host) : host_(host) {}
 
   // The stream goes to a terminal (one that cannot place its cursor): a byte that it would
   // take as a control the console did not ask for, or that is not ASCII, is written as its
