@@ -1,11 +1,30 @@
 #!/usr/bin/env bash
-# Runs every benchmark: bench/run.sh (velko against cat and an awk split), then
-# bench/console.sh (the console's bytes and start-up). Fails when either does.
+# Every benchmark against its aims, in one run: bench/run.sh (redirected runs against the
+# floor program, cat and an awk split), bench/pane.sh (velko in a tmux pane against cat of
+# its own terminal bytes) and bench/console.sh (bytes to the terminal, start-up in a pane).
+# Installs first what they need and the machine lacks (tools/workflow --install bench), and
+# fails when any of them misses an aim. See bench/README.md.
 set -uo pipefail
-cd "$(dirname "$0")" || exit 1
+cd "$(dirname "$0")/.." || exit 1
 
-status=0
-./run.sh || status=1
+tools/workflow --install bench || exit 1
+source bench/common.sh
+have_commands cmake g++ hyperfine valgrind tmux script perl readelf || exit 1
+if ! build_bench; then
+  echo "the bench preset does not build" >&2
+  exit 1
+fi
+export VELKO_BENCH_BUILT=1
+
+failed=()
+bench/run.sh || failed+=(run.sh)
 echo
-./console.sh || status=1
-exit "$status"
+bench/pane.sh || failed+=(pane.sh)
+echo
+bench/console.sh || failed+=(console.sh)
+echo
+if ((${#failed[@]})); then
+  echo "missed an aim: ${failed[*]}"
+  exit 1
+fi
+echo "every aim met"

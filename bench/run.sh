@@ -1,136 +1,142 @@
 #!/usr/bin/env bash
-# Times velko against `cat` and an awk split of the same log, on the largest log velko can
-# split and on one just too large for it (error 14). See bench/README.md.
+# Redirected runs: velko against velko_floor (the same host calls, and no work), cat and an awk
+# split of the same log, as ratios of medians measured in one run in rounds that take turns;
+# and the instructions of each run. Exits 1 when a ratio misses its aim. See bench/README.md.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-repo=$PWD
+source "$(dirname "$0")/common.sh"
 
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
-velko=$repo/build/release/velko
+have_commands hyperfine valgrind awk readelf || exit 1
+if [[ -z ${VELKO_BENCH_BUILT:-} ]]; then build_bench; fi
 
-# A short directory name: each open file's full name is charged to velko's string space, so
-# the size limit found below holds for this directory.
-work=$(mktemp -d /tmp/vk-bench-XXXXXX)
+# A short directory name: the names of the open files are charged to velko's string space.
+work=$(mktemp -d "${TMPDIR:-/tmp}/vk-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-export LC_ALL=C
-
-# Writes a transfer log of $1 lines to $2: DSZ-format lines of ordinary length (about 78
-# bytes). Three upper-case code letters to two lower-case: the upper summary must stay alive
-# while the lower one grows, so this mix lets the largest log through.
-generate() {
-  awk -v n="$1" 'BEGIN {
-    split("Z R h S z", code, " ")
-    split("2400 9600 14400 28800 38400", rate, " ")
-    for (i = 0; i < n; i++) {
-      bps = rate[i % 5 + 1]
-      printf "%s %6d %5d bps %4d cps %3d errors %5d %4d C:\\UPLOAD\\F%05d.ZIP %d\r\n",
-             code[i % 5 + 1], 1000 + (i * 7919) % 400000, bps, int(bps / 10.7), i % 4, i % 7,
-             (i % 9 ? 1024 : 128), i, 1177
-    }
-  }' >"$2"
-}
-
-# Exit status of velko on a log of $1 lines.
-status_for() {
-  generate "$1" LOG.1
-  local status=0
-  "$velko" LOG.1 >/dev/null || status=$?
-  rm -f LOG.1U LOG.1D
-  return "$status"
-}
-
-# Grow the log until velko runs out of string space, then close in on the largest that fits.
-good=0 bad=1
-while status_for "$bad"; do
-  good=$bad
-  bad=$((bad * 2))
-done
-while ((bad - good > 1)); do
-  mid=$(((good + bad) / 2))
-  if status_for "$mid"; then good=$mid; else bad=$mid; fi
-done
-status=0
-status_for "$bad" || status=$?
-if ((status != 14)); then
-  echo "velko failed with status $status on $bad lines, not with 14 (out of string space)" >&2
-  exit 1
-fi
-generate "$good" fits.1
-generate "$bad" fails.1
-: >empty.1
-"$velko" fails.1 >/dev/null || true
-if [[ -e fails.1D ]]; then failing_pass=lower; else failing_pass=upper; fi
-
+make_logs
 # The awk split, line by line by the case of the first byte, as velko splits items.
 # shellcheck disable=SC2016
 echo '{ c = substr($0, 1, 1) } c !~ /[a-z]/ { print > (FILENAME ".U") } c !~ /[A-Z]/ { print > (FILENAME ".D") }' >split.awk
-awk_name=$(basename "$(readlink -f "$(command -v awk)")")
 
-echo
-echo "fits.1:  $good lines, $(wc -c <fits.1) bytes (the largest log velko splits)"
-echo "fails.1: $bad lines, $(wc -c <fails.1) bytes (velko stops with error 14 in the $failing_pass pass)"
-echo "empty.1: 0 bytes (the fixed cost of a run)"
-echo "awk is $awk_name"
-echo
-
-# Mean wall time in milliseconds of the command "$@", run in this directory with standard
-# output to /dev/null.
-mean_ms() {
-  if ((use_hyperfine)); then
-    hyperfine --shell=none --ignore-failure --warmup 20 --min-runs 300 --style none \
-      --export-csv timing.csv "$*" >/dev/null 2>&1
-    awk -F, 'NR == 2 { printf "%.3f", $2 * 1000 }' timing.csv
-  else
-    local runs=300 start end
-    for ((i = 0; i < 20; i++)); do "$@" >/dev/null || true; done
-    start=$(date +%s%N)
-    for ((i = 0; i < runs; i++)); do "$@" >/dev/null || true; done
-    end=$(date +%s%N)
-    awk -v ns=$((end - start)) -v runs="$runs" 'BEGIN { printf "%.3f", ns / runs / 1e6 }'
+# Runs velko and then the floor on log $1, here (the directory decides what fits), keeping
+# what each leaves; fails unless they write the same standard output and error, end with the
+# same status and leave the same files. Sets `stop`, the line at which the floor must stop, as
+# velko does with error 14.
+check_floor() {
+  local log=$1 upper
+  upper=$(tr a-z A-Z <<<"$log")
+  rm -rf velko.run floor.run "${upper}U" "${upper}D" && mkdir velko.run floor.run
+  "$velko" "$log" >velko.run/out 2>velko.run/err && echo 0 >velko.run/status ||
+    echo $? >velko.run/status
+  stop=0
+  if [[ $(cat velko.run/status) == 14 ]]; then
+    stop=$(cat "${upper}U" "${upper}D" 2>/dev/null | grep -c $'\r$' || true)
+  fi
+  mv "${upper}U" "${upper}D" velko.run/ 2>/dev/null || true
+  "$floor" "$log" "$stop" >floor.run/out 2>floor.run/err && echo 0 >floor.run/status ||
+    echo $? >floor.run/status
+  mv "${upper}U" "${upper}D" floor.run/ 2>/dev/null || true
+  if ! diff -r velko.run floor.run >/dev/null; then
+    echo "velko_floor does not write what velko writes for $log:" >&2
+    diff -r velko.run floor.run | head -5 >&2
+    return 1
   fi
 }
 
-use_hyperfine=0
-if [[ -z ${VELKO_BENCH_LOOP:-} ]] && command -v hyperfine >/dev/null; then use_hyperfine=1; fi
-if ((use_hyperfine)); then
-  echo "timing with $(hyperfine --version), at least 300 runs each"
-else
-  echo "timing with a shell loop of 300 runs each, whose own fork and exec are in every"
-  echo "figure (which flatters the slower command)"
-fi
-printf '%-22s %12s %14s\n' command "mean (ms)" "vs awk split"
-verdict=0
-for log in fits.1 fails.1 empty.1; do
-  t_velko=$(mean_ms "$velko" "$log")
-  t_cat=$(mean_ms cat "$log")
-  t_awk=$(mean_ms awk -f split.awk "$log")
-  for row in "velko $log:$t_velko" "cat $log:$t_cat" "awk split $log:$t_awk"; do
-    awk -v name="${row%%:*}" -v t="${row##*:}" -v a="$t_awk" \
-      'BEGIN { printf "%-22s %12.3f %13.2fx\n", name, t, t / a }'
-  done
-  if [[ $log != empty.1 ]] && awk -v v="$t_velko" -v a="$t_awk" 'BEGIN { exit !(v > a) }'; then
-    verdict=1
-  fi
-done
+# The host calls of a run, as strace shows them once the dynamic loader is done, without
+# the names, the bytes and the addresses. Memory and locks are left out: each program's
+# allocator and C++ run-time ask for them in their own way. The output files exist, as they
+# do in the timed runs.
+host_calls() {
+  "$@" >/dev/null 2>&1 || true
+  strace -o calls.txt -e 'trace=!brk,mmap,munmap,mprotect,madvise,futex' "$@" >/dev/null 2>&1 ||
+    true
+  awk '/libc\.so/ { loaded = NR } { line[NR] = $0 } END { for (i = loaded + 1; i <= NR; i++) print line[i] }' calls.txt |
+    sed -n '/^close(3)/,$p' | tail -n +2 |
+    sed -E 's/"[^"]*"(\.\.\.)?/S/g; s/0x[0-9a-f]+/X/g; s/\{[^}]*\}/{}/g; s/ +/ /g' |
+    sed -E 's/^(set_tid_address\(X\)) = [0-9]+/\1/'
+}
 
-if command -v valgrind >/dev/null; then
-  echo
-  echo "instructions (valgrind --tool=callgrind)"
-  for log in fits.1 fails.1; do
-    for command in velko awk; do
-      if [[ $command == velko ]]; then run=("$velko" "$log"); else run=(awk -f split.awk "$log"); fi
-      refs=$( (valgrind --tool=callgrind --callgrind-out-file=callgrind.out "${run[@]}" \
-        2>&1 >/dev/null || true) | awk '/Collected :/ { print $NF }')
-      printf '%-22s %14s\n' "$command $log" "$refs"
-    done
+echo "Redirected runs, standard output to /dev/null, in $work"
+for log in fits.1 fails.1 empty.1; do
+  check_floor "$log"
+  eval "stop_${log%.1}=$stop"
+done
+echo "fits.1:  $fits_lines lines, $(wc -c <fits.1) bytes, the largest log velko splits"
+echo "fails.1: $fails_lines lines, $(wc -c <fails.1) bytes; velko stops with error 14 at line $stop_fails"
+echo "empty.1: 0 bytes, the fixed cost of a run"
+echo "velko_floor writes what velko writes, byte for byte, on all three"
+velko_linking=$(linking_of "$velko")
+floor_linking=$(linking_of "$floor")
+if [[ $velko_linking != "$floor_linking" ]]; then
+  echo "velko ($velko_linking) and velko_floor ($floor_linking) are not linked alike" >&2
+  exit 1
+fi
+echo "velko and velko_floor both load $velko_linking"
+if command -v strace >/dev/null; then
+  differs=0
+  for log in fits.1 fails.1 empty.1; do
+    eval "stop=\$stop_${log%.1}"
+    host_calls "$velko" "$log" >velko.calls
+    host_calls "$floor" "$log" "$stop" >floor.calls
+    if ! cmp -s velko.calls floor.calls; then
+      echo "velko_floor does not make velko's host calls on $log (strace):" >&2
+      diff velko.calls floor.calls | head -8 >&2 || true
+      # The floor is this build's: another velko (VELKO_BENCH_VELKO) may make other calls.
+      [[ -n ${VELKO_BENCH_VELKO:-} ]] || exit 1
+      differs=1
+    fi
+    eval "calls_${log%.1}=$(wc -l <velko.calls)"
   done
+  if ((differs)); then
+    echo "that velko makes other host calls than this build's, which the floor makes"
+  else
+    echo "velko_floor makes velko's host calls, in velko's order (strace, memory left out):"
+    echo "$calls_fits on fits.1, $calls_fails on fails.1, $calls_empty on empty.1"
+  fi
+else
+  echo "strace is not installed: the floor's host calls are not compared with velko's"
 fi
 
 echo
-if ((verdict)); then
-  echo "velko is slower than the awk split"
+echo "timing: $(hyperfine --version), $rounds rounds of $runs runs of each command in turn;"
+echo "each figure is the median over the rounds of the round's median"
+time_in_rounds timings.csv -- \
+  "velko fits=$velko fits.1" "floor fits=$floor fits.1 0" "cat fits=cat fits.1" \
+  "awk fits=awk -f split.awk fits.1" \
+  "velko fails=$velko fails.1" "floor fails=$floor fails.1 $stop_fails" \
+  "velko empty=$velko empty.1" "floor empty=$floor empty.1 0"
+printf '  %-44s %9s\n' command "ms"
+for name in "velko fits" "floor fits" "cat fits" "awk fits" "velko fails" "floor fails" \
+  "velko empty" "floor empty"; do
+  printf '  %-44s %9.3f\n' "$name" "$(median_ms timings.csv "$name")"
+done
+
+echo
+echo "ratios (the median over the rounds of the ratio within a round)"
+floor_vs_awk=$(median_ratio timings.csv "floor fits" "awk fits")
+aim "velko fits.1 / floor" "$(median_ratio timings.csv "velko fits" "floor fits")" 1.10
+aim "velko fits.1 / awk split" "$(median_ratio timings.csv "velko fits" "awk fits")" 0.75 \
+  "$(awk -v f="$floor_vs_awk" 'BEGIN { if (f > 0.75) printf "the floor alone is %.3f x the awk split here: no program that makes velko'"'"'s host calls meets this aim on this machine", f }')"
+aim "velko fails.1 / floor" "$(median_ratio timings.csv "velko fails" "floor fails")" 1.10
+aim "velko empty.1 / floor" "$(median_ratio timings.csv "velko empty" "floor empty")" 1.10
+printf '  %-44s %6.3f\n' "floor fits.1 / awk split" "$floor_vs_awk"
+printf '  %-44s %6.3f\n' "velko fits.1 / cat" "$(median_ratio timings.csv "velko fits" "cat fits")"
+
+echo
+echo "instructions (valgrind --tool=callgrind), whole process"
+for run in "velko fits.1" "floor fits.1 0" "velko fails.1" "floor fails.1 $stop_fails" \
+  "velko empty.1" "floor empty.1 0"; do
+  read -r program log stop_at <<<"$run"
+  if [[ $program == velko ]]; then
+    count=$(instructions "$velko" "$log")
+  else
+    count=$(instructions "$floor" "$log" "$stop_at")
+  fi
+  printf '  %-44s %12s\n' "$program $log" "$count"
+done
+
+if ((missed)); then
+  echo
+  echo "redirected: $missed aim(s) missed"
   exit 1
 fi
-echo "velko is not slower than the awk split"

@@ -77,6 +77,12 @@ struct TerminalEvents {
   bool resized = false;
 };
 
+// What end_process throws in a host that runs the program inside a process that goes on (a
+// test's), to be caught where the run began.
+struct ProcessEnd {
+  int status;
+};
+
 // Output that the run-time gathers before it hands it to the host. The host asks for it
 // before each call that may wait (an open, a read or write of anything but a regular file,
 // the key wait) and again whenever a signal wakes such a wait, so that a person at the
@@ -125,7 +131,8 @@ class Host {
 
   // The process.
   virtual std::vector<std::string> arguments() = 0;  // after the program name
-  virtual std::vector<std::string> environment() = 0;
+  // The environment's entries, NAME=value, as long as the host lives.
+  virtual std::vector<std::string_view> environment() = 0;
   virtual bool standard_output_is_terminal() = 0;
   virtual bool standard_input_is_terminal() = 0;
   // Bytes for standard output, all of them, waited on as write_file does; what became of
@@ -166,6 +173,9 @@ class Host {
   virtual SupportFault support_fault() = 0;
   // The bytes of memory the program's data area gets: at most 65,536.
   virtual std::size_t data_area() = 0;
+  // Ends the process with exit status `status`, once the run has given back what it changed;
+  // a host whose process must go on throws ProcessEnd instead.
+  [[noreturn]] virtual void end_process(int status) = 0;
   // Keyboard break requests (the terminal's interrupt and quit keys) are ignored from now
   // on, until restore_break_checking puts back what was there before.
   virtual void switch_break_checking_off() = 0;

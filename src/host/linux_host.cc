@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <memory>
 
 #include "host/retry.h"
@@ -62,8 +63,9 @@ bool LinuxHost::may_wait(HostHandle handle) const {
 
 void LinuxHost::note_opened(HostHandle handle) {
   if (handle < 0) return;
-  struct stat st;
-  bool stream = ::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode);
+  bool known = ::fstat(handle, &opened_) == 0;
+  opened_handle_ = known ? handle : -1;
+  bool stream = !known || !S_ISREG(opened_.st_mode);
   if (static_cast<std::size_t>(handle) >= streams_.size()) streams_.resize(handle + 1);
   streams_[handle] = stream;
 }
@@ -152,6 +154,7 @@ int LinuxHost::close_file(HostHandle handle) {
     raw_terminals_.erase(raw);
   }
   if (may_wait(handle)) streams_[handle] = false;
+  if (handle == opened_handle_) opened_handle_ = -1;
   // Linux gives the descriptor up even when close is interrupted, so EINTR is not an error
   // here and must not be retried: the number may already belong to another file.
   if (::close(handle) == 0 || errno == EINTR) return 0;
@@ -159,8 +162,9 @@ int LinuxHost::close_file(HostHandle handle) {
 }
 
 HostResult<HostFileInfo> LinuxHost::file_info(HostHandle handle) {
-  struct stat st;
-  if (::fstat(handle, &st) != 0) return {{}, errno};
+  // What a file is does not change while it is open: the look taken at its open will do.
+  struct stat st = opened_;
+  if (handle != opened_handle_ && ::fstat(handle, &st) != 0) return {{}, errno};
   HostFileInfo info;
   info.is_directory = S_ISDIR(st.st_mode);
   info.is_character_device = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
@@ -188,13 +192,17 @@ int LinuxHost::switch_to_raw_mode(HostHandle handle) {
 }
 
 std::string LinuxHost::current_directory() {
+  char usual[256];  // most paths fit, without a page more of stack
+  if (::getcwd(usual, sizeof usual)) return usual;
   std::string path(PATH_MAX, '\0');
-  while (::getcwd(path.data(), path.size()) == nullptr) {
-    if (errno != ERANGE) return "/";  // the directory is gone: only the root is certain
+  while (errno == ERANGE) {
+    if (::getcwd(path.data(), path.size())) {
+      path.resize(std::char_traits<char>::length(path.c_str()));
+      return path;
+    }
     path.resize(path.size() * 2);
   }
-  path.resize(std::char_traits<char>::length(path.c_str()));
-  return path;
+  return "/";  // the directory is gone: only the root is certain
 }
 
 int LinuxHost::find_entry(const std::string& path) {
@@ -217,15 +225,17 @@ std::vector<std::string> LinuxHost::arguments() {
   return arguments_;
 }
 
-std::vector<std::string> LinuxHost::environment() {
-  std::vector<std::string> entries;
+std::vector<std::string_view> LinuxHost::environment() {
+  std::vector<std::string_view> entries;
   for (char** entry = environ; entry && *entry; ++entry)
     entries.emplace_back(*entry);
   return entries;
 }
 
 bool LinuxHost::standard_output_is_terminal() {
-  return ::isatty(STDOUT_FILENO) == 1;
+  // What standard output is does not change while the run goes on.
+  if (!output_is_terminal_) output_is_terminal_ = ::isatty(STDOUT_FILENO) == 1;
+  return *output_is_terminal_;
 }
 
 bool LinuxHost::standard_input_is_terminal() {
@@ -238,6 +248,12 @@ void LinuxHost::write_standard_output(std::string_view bytes) {
 
 void LinuxHost::write_standard_error(std::string_view bytes) {
   write_file(STDERR_FILENO, bytes.data(), bytes.size());
+}
+
+// Straight out: unwinding the run's frames would only give back memory, and the first
+// exception of a process costs as much as a small log's whole split.
+void LinuxHost::end_process(int status) {
+  std::exit(status);
 }
 
 void LinuxHost::switch_break_checking_off() {

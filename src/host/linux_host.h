@@ -1,8 +1,10 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "host/host.h"
@@ -30,7 +32,7 @@ class LinuxHost final : public Host {
   HostResult<std::vector<std::string>> list_directory(const std::string& path) override;
 
   std::vector<std::string> arguments() override;
-  std::vector<std::string> environment() override;
+  std::vector<std::string_view> environment() override;
   bool standard_output_is_terminal() override;
   bool standard_input_is_terminal() override;
   void write_standard_output(std::string_view bytes) override;
@@ -50,6 +52,7 @@ class LinuxHost final : public Host {
   HostVersion version() override { return {5, 0}; }
   SupportFault support_fault() override { return SupportFault::none; }
   std::size_t data_area() override { return 65536; }
+  [[noreturn]] void end_process(int status) override;
   void switch_break_checking_off() override;
   void restore_break_checking() override;
   void wait_for_key(int pause_ms) override;
@@ -73,8 +76,11 @@ class LinuxHost final : public Host {
 
   std::vector<std::string> arguments_;
   HeldOutput* held_ = nullptr;
+  std::optional<bool> output_is_terminal_;
   bool handing_over_ = false;
   std::vector<bool> streams_;  // by handle: not a regular file, so reads and writes may wait
+  struct stat opened_ {};      // the file last opened, as it was found at its open
+  HostHandle opened_handle_ = -1;
   std::map<HostHandle, termios> raw_terminals_;
   // The terminal on standard output while it is the run's, and the settings the run wants.
   bool terminal_taken_ = false;

@@ -162,15 +162,20 @@ Settings* slot_of(int fd) {
   return nullptr;
 }
 
+// Until the run first changes a terminal there is nothing to put back, and an ending signal
+// keeps the disposition the caller gave it.
+void handle_ending_signals() {
+  if (state.installed) return;  // the dispositions found are the caller's, never the run's own
+  state.installed = true;
+  for (int s : kEndingSignals)
+    handle(s, on_ending_signal);
+}
+
 }  // namespace
 
 void install() {
-  if (state.installed) return;  // the dispositions found are the caller's, never the run's own
-  state.installed = true;
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
-  for (int s : kEndingSignals)
-    handle(s, on_ending_signal);
 }
 
 void ignore_break_signals() {
@@ -196,6 +201,7 @@ void set_restore_bytes(std::string_view bytes) {
 }
 
 bool terminal_taken(int fd, const termios& original) {
+  handle_ending_signals();
   state.taken.saved = original;
   publish();
   state.taken.fd = fd;
@@ -219,6 +225,7 @@ void terminal_given_back() {
 }
 
 void settings_changed(int fd, const termios& saved) {
+  handle_ending_signals();
   state.changed.fd = -1;
   publish();
   state.changed.saved = saved;
@@ -231,6 +238,7 @@ void settings_restored() {
 }
 
 void raw_terminal_opened(int fd, const termios& saved) {
+  handle_ending_signals();
   Settings* free = slot_of(-1);
   if (!free) return;
   free->saved = saved;

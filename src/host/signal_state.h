@@ -10,12 +10,13 @@
 // flow, or stops or ends the process; whatever it reads is made whole before it can see it.
 namespace velko::signal_state {
 
-// For the rest of the run, a signal that ends a process (SIGTERM, SIGHUP, the others whose
-// only action is to end it, SIGABRT and the faults) ends it with the terminal put back: the
-// handler writes the restore bytes, puts back every terminal setting noted here, and the
+// SIGPIPE and SIGXFSZ are ignored, so that a reader that goes away and a file-size limit make
+// writes fail, as a full disk does, instead of ending the run. From the first terminal change
+// noted below to the end of the run, a signal that ends a process (SIGTERM, SIGHUP, the others
+// whose only action is to end it, SIGABRT and the faults) ends it with the terminal put back:
+// the handler writes the restore bytes, puts back every terminal setting noted here, and the
 // process dies of the signal as it would have. A signal that the caller ignores (nohup,
-// trap '' HUP) stays ignored. SIGPIPE and SIGXFSZ are ignored, so that a reader that goes
-// away and a file-size limit make writes fail, as a full disk does, instead of ending the run.
+// trap '' HUP) stays ignored.
 void install();
 
 // The interrupt and quit signals are ignored from now on, until restore_break_signals puts

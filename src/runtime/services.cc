@@ -88,12 +88,24 @@ bool equal(Runtime& rt, Operand a, Operand b, Here at) {
   return velko::equal(std::move(a), std::move(b));
 }
 
+bool first_character_kept_by_upper_case(Runtime& rt, Operand s, Here at) {
+  return first_character_kept_by_upper_case(called(rt, at).strings, std::move(s));
+}
+
+bool first_character_kept_by_lower_case(Runtime& rt, Operand s, Here at) {
+  return first_character_kept_by_lower_case(called(rt, at).strings, std::move(s));
+}
+
 ByteString one_byte_string(Runtime& rt, int code, Here at) {
   return one_byte_string(called(rt, at).strings, code);
 }
 
 ByteString concat(Runtime& rt, Operand a, Operand b, Here at) {
   return concat(called(rt, at).strings, std::move(a), std::move(b));
+}
+
+void append_with_byte(Runtime& rt, ByteString& variable, Operand tail, int code, Here at) {
+  append_with_byte(called(rt, at).strings, variable, std::move(tail), code);
 }
 
 void assign(Runtime& rt, ByteString& variable, Operand value, Here at) {

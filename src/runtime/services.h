@@ -47,8 +47,12 @@ ByteString upper_case(Runtime& rt, Operand s, Here at = Here::here());
 ByteString lower_case(Runtime& rt, Operand s, Here at = Here::here());
 ByteString first_character(Runtime& rt, Operand s, Here at = Here::here());
 bool equal(Runtime& rt, Operand a, Operand b, Here at = Here::here());
+bool first_character_kept_by_upper_case(Runtime& rt, Operand s, Here at = Here::here());
+bool first_character_kept_by_lower_case(Runtime& rt, Operand s, Here at = Here::here());
 ByteString one_byte_string(Runtime& rt, int code, Here at = Here::here());
 ByteString concat(Runtime& rt, Operand a, Operand b, Here at = Here::here());
+void append_with_byte(Runtime& rt, ByteString& variable, Operand tail, int code,
+                      Here at = Here::here());
 void assign(Runtime& rt, ByteString& variable, Operand value, Here at = Here::here());
 
 }  // namespace velko

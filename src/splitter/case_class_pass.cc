@@ -11,9 +11,10 @@ constexpr int kSourceFile = 1;
 constexpr int kOutputFile = 2;
 constexpr int kReturn = 13;
 
-ByteString mapped(Runtime& rt, CaseMapping mapping, ByteString s) {
-  return mapping == CaseMapping::upper ? upper_case(rt, std::move(s))
-                                       : lower_case(rt, std::move(s));
+// first_character(item) = mapping(first_character(item)), in one step with the same charges.
+bool first_character_kept(Runtime& rt, CaseMapping mapping, const ByteString& item) {
+  return mapping == CaseMapping::upper ? first_character_kept_by_upper_case(rt, item)
+                                       : first_character_kept_by_lower_case(rt, item);
 }
 
 }  // namespace
@@ -26,13 +27,10 @@ void run_case_class_pass(Runtime& rt, ProgramVariables& v, CaseMapping mapping,
     read_item(rt, kSourceFile, v.current_item);
     // Only the first byte counts: an item whose first byte is not a letter of the other
     // case, and an empty item, passes in both passes.
-    ByteString a = first_character(rt, v.current_item);
-    ByteString b = mapped(rt, mapping, first_character(rt, v.current_item));
-    if (equal(rt, std::move(a), std::move(b))) {
+    if (first_character_kept(rt, mapping, v.current_item)) {
       write_line(rt, kOutputFile, v.current_item);
-      ByteString t1 = concat(rt, summary, v.current_item);
-      ByteString t2 = one_byte_string(rt, kReturn);
-      assign(rt, summary, concat(rt, std::move(t1), std::move(t2)));
+      // summary = summary + item + CHR$(13), in one step with the same charges.
+      append_with_byte(rt, summary, v.current_item, kReturn);
     }
   }
   close_all_files(rt);

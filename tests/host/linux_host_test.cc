@@ -143,8 +143,15 @@ TEST_F(LinuxHostTest, AnInterruptedReadIsRetried) {
 
 TEST_F(LinuxHostTest, KnowsTheCurrentDirectory) {
   fs::path before = fs::current_path();
-  fs::current_path(dir_);
-  EXPECT_EQ(host_.current_directory(), fs::canonical(dir_).string());
+  // A short path, and one longer than the buffer most paths fit in.
+  fs::path deep = dir_;
+  for (int i = 0; i < 12; ++i)
+    deep /= std::string(40, static_cast<char>('a' + i));
+  fs::create_directories(deep);
+  for (const fs::path& path : {dir_, deep}) {
+    fs::current_path(path);
+    EXPECT_EQ(host_.current_directory(), fs::canonical(path).string());
+  }
   fs::current_path(before);
 }
 

@@ -97,7 +97,9 @@ class FakeHost final : public Host {
   HostResult<std::vector<std::string>> list_directory(const std::string& path) override;
 
   std::vector<std::string> arguments() override { return arguments_; }
-  std::vector<std::string> environment() override { return environment_; }
+  std::vector<std::string_view> environment() override {
+    return {environment_.begin(), environment_.end()};
+  }
   bool standard_output_is_terminal() override { return stdout_is_terminal_; }
   bool standard_input_is_terminal() override { return stdin_is_terminal_; }
   void write_standard_output(std::string_view bytes) override;
@@ -120,6 +122,7 @@ class FakeHost final : public Host {
   HostVersion version() override { return version_; }
   SupportFault support_fault() override { return support_fault_; }
   std::size_t data_area() override { return data_area_; }
+  [[noreturn]] void end_process(int status) override { throw ProcessEnd{status}; }
   void switch_break_checking_off() override { note("break checking off"); }
   void restore_break_checking() override { note("break checking restored"); }
   void wait_for_key(int pause_ms) override;

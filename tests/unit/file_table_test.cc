@@ -10,6 +10,7 @@
 
 #include "runtime/errors/raise_error.h"
 #include "runtime/strings/byte_string.h"
+#include "runtime/strings/string_ops.h"
 #include "runtime/strings/string_space.h"
 #include "support/fake_host.h"
 #include "support/raised.h"
@@ -313,6 +314,27 @@ TEST(FileTable, AStreamGetsEachLineAtOnceAndNeverAByte26) {
   f.host.cut_write_short(f.host.calls(HostCall::write_file) + 1, 0);
   EXPECT_EQ(error_of([&] { f.table.write_line(2, "c"); }), ErrorNumber::device_io_error);
   EXPECT_FALSE(f.table.is_open(2));
+}
+
+// Each item's text may be scanned into the buffer of the item before it; one that another
+// string still shares is left alone.
+TEST(FileTable, AnItemNeverChangesAStringMadeFromAnItemBefore) {
+  Files f;
+  f.host.add_file("/w/LOG", "first item\r\nsecond\r\nthe third and longest item\r\nx\r\n");
+  f.table.open("LOG", 1, kBuffer, kIn);
+  ByteString item;
+  f.table.read_item(1, item);
+  ByteString same = concat(f.strings, item, "");  // shares the item's bytes
+  ByteString kept;
+  assign(f.strings, kept, item);  // a copy of them
+  for (const char* expected : {"second", "the third and longest item", "x"}) {
+    f.table.read_item(1, item);
+    EXPECT_EQ(item.view(), expected);
+  }
+  EXPECT_EQ(same.view(), "first item");
+  EXPECT_EQ(kept.view(), "first item");
+  f.table.close_all_files();
+  EXPECT_EQ(f.strings.used(), StringSpace::string_cost(1) + 2 * StringSpace::string_cost(10));
 }
 
 TEST(FileTable, AStreamSourceDeliversByte26AsData) {

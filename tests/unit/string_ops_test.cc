@@ -99,5 +99,100 @@ TEST(StringOps, AssignTakesAnIntermediateOverButCopiesAVariable) {
   EXPECT_EQ(space.used(), 0);
 }
 
+// The fused operations against the steps they stand for, with every amount of free room
+// around the points where those steps take room: the same result or the same error, and the
+// same room in use afterwards.
+struct Outcome {
+  ErrorNumber error = ErrorNumber::none;
+  std::string value;
+  int used = 0;
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+// Runs `step` on a space of `size` bytes with `variable` and `item` in it and exactly `free`
+// bytes left.
+Outcome outcome_of(int size, const std::string& variable, const std::string& item, int free,
+                   auto step) {
+  StringSpace space(size);
+  ByteString v = ByteString::copy_of(space, variable);
+  ByteString i = ByteString::copy_of(space, item);
+  space.take_string_room(space.free() - free);
+  Outcome o;
+  o.error = error_of([&] { o.value = step(space, v, i); });
+  o.used = space.used();
+  return o;
+}
+
+TEST(StringOps, TheFusedCaseTestChargesAndFailsAsItsSteps) {
+  for (std::string item : {"", "a", "A", "z", "Z", "m", "1", "@", "[", "\xE9", "ab"}) {
+    for (bool upper : {true, false}) {
+      for (int free = 0; free <= 16; ++free) {
+        SCOPED_TRACE(::testing::Message() << "item " << item << (upper ? " upper" : " lower")
+                                          << ", " << free << " bytes free");
+        auto steps = [&](StringSpace& space, ByteString&, ByteString& i) {
+          ByteString a = first_character(space, i);
+          ByteString b = upper ? upper_case(space, first_character(space, i))
+                               : lower_case(space, first_character(space, i));
+          return std::string(equal(std::move(a), std::move(b)) ? "kept" : "changed");
+        };
+        auto fused = [&](StringSpace& space, ByteString&, ByteString& i) {
+          bool kept = upper ? first_character_kept_by_upper_case(space, i)
+                            : first_character_kept_by_lower_case(space, i);
+          return std::string(kept ? "kept" : "changed");
+        };
+        EXPECT_EQ(outcome_of(100, "", item, free, fused), outcome_of(100, "", item, free, steps));
+      }
+    }
+  }
+}
+
+TEST(StringOps, TheFusedAppendChargesAndFailsAsItsSteps) {
+  const int kSize = 70000;
+  auto steps = [](int code) {
+    return [code](StringSpace& space, ByteString& v, ByteString& i) {
+      ByteString t1 = concat(space, v, i);
+      ByteString t2 = one_byte_string(space, code);
+      assign(space, v, concat(space, std::move(t1), std::move(t2)));
+      return std::string(v.view());
+    };
+  };
+  auto fused = [](int code) {
+    return [code](StringSpace& space, ByteString& v, ByteString& i) {
+      append_with_byte(space, v, i, code);
+      return std::string(v.view());
+    };
+  };
+  for (std::size_t before : {0, 1, 9, 32759, 32765, 32766, 32767}) {
+    for (std::size_t added : {0, 1, 2, 7}) {
+      for (int code : {13, 0, 255, 256, -1}) {
+        std::size_t joined = before + added;
+        int first = StringSpace::string_cost(joined);
+        int second = StringSpace::string_cost(joined + 1);
+        // Just below and at each point where one of the steps takes room, and plenty.
+        for (int free : {first - 1, first, first + 3, first + 4, first + 4 + second - 1,
+                         first + 4 + second, 3 * kSize}) {
+          if (free < 0) continue;
+          SCOPED_TRACE(::testing::Message() << before << " + " << added << " bytes, code " << code
+                                            << ", " << free << " bytes free");
+          std::string variable(before, 'v');
+          std::string item(added, 'i');
+          int size = kSize + free;
+          EXPECT_EQ(outcome_of(size, variable, item, free, fused(code)),
+                    outcome_of(size, variable, item, free, steps(code)));
+        }
+      }
+    }
+  }
+}
+
+TEST(StringOps, TheFusedAppendMayAppendAVariableToItself) {
+  StringSpace space;
+  ByteString v = ByteString::copy_of(space, "ab");
+  append_with_byte(space, v, v, '!');
+  append_with_byte(space, v, v, '?');
+  EXPECT_EQ(v.view(), "abab!abab!?");
+  EXPECT_EQ(space.used(), StringSpace::string_cost(11));
+}
+
 }  // namespace
 }  // namespace velko

@@ -1,5 +1,6 @@
 // The terminal display's bytes where they must be exact: what a signal's handler writes to
-// give the terminal back, and the characters of a locale that is not UTF-8.
+// give the terminal back, the characters of a locale that is not UTF-8, and a string drawn in
+// runs of cells against the same string drawn one byte at a time.
 
 #include "runtime/console/terminal_display.h"
 
@@ -7,11 +8,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "host/ansi_codes.h"
 #include "runtime/console/console.h"
 #include "runtime/console/glyph_table.h"
+#include "runtime/console/screen_writer.h"
 #include "support/fake_host.h"
 
 namespace velko {
@@ -85,6 +89,94 @@ TEST(TerminalDisplay, InALocaleThatIsNotUtf8EachCellIsOneCharacterOfIt) {
   EXPECT_NE(out.find(row, first + 1), std::string::npos);
   EXPECT_TRUE(std::none_of(out.begin(), out.end(),
                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+}
+
+// ANSI codes of a terminal that erases with its own colours, not the background's, as
+// tmux-256color says of tmux: the rows that scrolls bring in are painted by the cells after.
+class NoEraseCodes final : public AnsiCodes {
+ public:
+  bool erases_with_background() const override { return false; }
+};
+
+// What drawing `text` on a terminal display leaves: the bytes sent, the cursor and the cells.
+struct Drawing {
+  std::string bytes;
+  int row = 0;
+  int column = 0;
+  std::vector<Cell> cells;
+  friend bool operator==(const Drawing&, const Drawing&) = default;
+};
+
+struct Place {
+  int width, rows, row, column, screen_columns;
+};
+
+Drawing drawing_of(const std::string& text, const Place& place, bool erases, bool at_once) {
+  FakeHost host;
+  TerminalOptions options;
+  options.geometry = {place.width, place.rows, place.row, place.column};
+  options.screen_rows = place.rows;
+  options.screen_columns = place.screen_columns;
+  std::unique_ptr<TerminalCodes> codes;
+  if (erases) {
+    codes = std::make_unique<AnsiCodes>();
+  } else {
+    codes = std::make_unique<NoEraseCodes>();
+  }
+  TerminalDisplay display(host, std::move(codes), options);
+  display.take_over();
+  ScreenWriter screen(display, options.geometry);
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t count = at_once ? text.size() : 1;
+    screen.show(std::string_view(text).substr(at, count), 0x1E, 0x07);
+    at += count;
+  }
+  display.flush(screen.cursor_row(), screen.drawn_column());
+  Drawing d{host.standard_output(), screen.cursor_row(), screen.cursor_column(), {}};
+  for (int r = 1; r <= place.rows; ++r) {
+    for (int c = 1; c <= place.width; ++c)
+      d.cells.push_back(screen.grid().at(r, c));
+  }
+  return d;
+}
+
+TEST(TerminalDisplay, AStringDrawnInRunsOfCellsSendsWhatItsBytesOneByOneSend) {
+  std::vector<std::string> texts = {"plain",
+                                    "A\rB\r",
+                                    std::string(79, 'a'),
+                                    std::string(80, 'b'),
+                                    std::string(81, 'c'),
+                                    std::string(170, 'd') + "\r" + std::string(80, 'e'),
+                                    "ab\tc" + std::string(74, 'f') + "\tg",
+                                    "x\x07y\x0Cz",
+                                    "\x1C\x1D\x1E\x1Fmoved\x0Bhome",
+                                    "\x01\x08\x1B shown",
+                                    "\xE9\xFF\xB0 high",
+                                    "line\nfeed\r\ncr lf"};
+  std::mt19937 random(12);
+  const std::string alphabet = "aZ9 ~\x7F\t\r\n\x07\x0C\x1C\x1D\x1E\x1F\x01\xE9";
+  for (int i = 0; i < 20; ++i) {
+    std::string text;
+    for (std::size_t n = random() % 300; n > 0; --n)
+      text += alphabet[random() % alphabet.size()];
+    texts.push_back(text);
+  }
+  const Place places[] = {{80, 25, 1, 1, 80},  {80, 25, 24, 75, 80}, {80, 25, 24, 81, 80},
+                          {40, 25, 3, 38, 40}, {80, 25, 1, 70, 60},  {80, 10, 9, 1, 80}};
+  for (const Place& place : places) {
+    for (bool erases : {true, false}) {
+      for (const std::string& text : texts) {
+        SCOPED_TRACE(::testing::Message()
+                     << place.width << "x" << place.rows << " at " << place.row << ","
+                     << place.column << " on " << place.screen_columns << " columns, "
+                     << (erases ? "erasing" : "painting") << ": " << text);
+        EXPECT_EQ(drawing_of(text, place, erases, true), drawing_of(text, place, erases, false));
+      }
+    }
+  }
+  // ASCII goes as it is, and the codes on either side of it as their glyphs.
+  std::string drawn = drawing_of("\x1F~\x7F\x80", places[0], true, true).bytes;
+  EXPECT_NE(drawn.find("~\u2302\u00C7"), std::string::npos);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ void RedirectedOutput::put(unsigned char byte) {
       break;
     case '\n':
     case '\r':
-      pending_ += "\r\n";
+      pending_.append("\r\n", 2);
       column_ = 1;
       break;
     case 11:

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,13 +18,15 @@ class Host;
 // printing never fails.
 class RedirectedOutput {
  public:
-  explicit RedirectedOutput(Host& host) : host_(host) { pending_.reserve(kFlushSize + 16); }
+  explicit RedirectedOutput(Host& host) : host_(host) {}
 
   // The stream goes to a terminal (one that cannot place its cursor): a byte that it would
   // take as a control the console did not ask for, or that is not ASCII, is written as its
   // glyph from `glyphs`, in one column. The bell, the tab, the line ends and bytes 11 and 12
   // are written as they are.
-  void show_on_terminal(GlyphTable glyphs) { glyphs_ = std::move(glyphs); }
+  void show_on_terminal(GlyphTable glyphs) {
+    glyphs_ = std::make_unique<GlyphTable>(std::move(glyphs));
+  }
 
   void put(unsigned char byte);
   // Puts every byte of `text`, a run of ordinary bytes at a time.
@@ -45,7 +47,7 @@ class RedirectedOutput {
   Host& host_;
   std::string pending_;
   std::uint8_t column_ = 1;
-  std::optional<GlyphTable> glyphs_;
+  std::unique_ptr<GlyphTable> glyphs_;  // 8 KiB, seldom needed
 };
 
 }  // namespace velko

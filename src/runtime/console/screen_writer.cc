@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/console/fit_rule.h"
+#include "runtime/strings/byte_set.h"
 
 namespace velko {
 
@@ -22,21 +23,32 @@ bool ScreenWriter::must_start_new_row(std::size_t length) const {
 }
 
 void ScreenWriter::show(std::string_view text, Attribute cell, Attribute fill) {
-  // A run of plain bytes that ends within the row goes to the display as one run of cells,
-  // with the cells and cursor that showing it byte by byte would give.
-  bool plain = std::none_of(text.begin(), text.end(),
-                            [](char c) { return static_cast<unsigned char>(c) < 32; });
-  if (plain && column_ - 1 + static_cast<int>(text.size()) <= width()) {
-    if (text.empty()) return;
-    Cell* run = &grid_.at(row_, column_);
-    for (std::size_t i = 0; i < text.size(); ++i)
-      run[i] = {static_cast<std::uint8_t>(text[i]), cell};
-    display_.write_cells(row_, column_, {run, text.size()});
-    column_ += static_cast<int>(text.size());
-    return;
+  // Bytes from 32 up are characters: they go to the display a row's part at a time, with the
+  // cells and cursor that showing them one by one would give. Bytes below 32 act, or are
+  // shown, one by one.
+  static constexpr ByteSet kBelow32(std::string_view(
+      "\0\1\2\3\4\5\6\7\10\11\12\13\14\15\16\17\20\21\22\23\24\25\26\27\30\31\32\33\34\35\36\37",
+      32));
+  while (!text.empty()) {
+    std::size_t run = kBelow32.find_in(text);
+    show_characters(text.substr(0, run), cell, fill);
+    if (run == text.size()) return;
+    show_byte(static_cast<unsigned char>(text[run]), cell, fill);
+    text.remove_prefix(run + 1);
   }
-  for (char c : text)
-    show_byte(static_cast<unsigned char>(c), cell, fill);
+}
+
+void ScreenWriter::show_characters(std::string_view codes, Attribute cell, Attribute fill) {
+  while (!codes.empty()) {
+    if (column_ > width()) line_advance(fill);
+    auto count = std::min(codes.size(), static_cast<std::size_t>(width() - column_ + 1));
+    Cell* run = &grid_.at(row_, column_);
+    for (std::size_t i = 0; i < count; ++i)
+      run[i] = {static_cast<std::uint8_t>(codes[i]), cell};
+    display_.write_cells(row_, column_, {run, count});
+    column_ += static_cast<int>(count);
+    codes.remove_prefix(count);
+  }
 }
 
 void ScreenWriter::show_byte(unsigned char byte, Attribute cell, Attribute fill) {

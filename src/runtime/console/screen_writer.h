@@ -34,6 +34,8 @@ class ScreenWriter {
   void follow_direct_line_end();
 
  private:
+  // Shows bytes from 32 up, wrapping as they reach the end of the row.
+  void show_characters(std::string_view codes, Attribute cell, Attribute fill);
   void show_byte(unsigned char byte, Attribute cell, Attribute fill);
   void show_character(unsigned char code, Attribute cell, Attribute fill);
   bool in_window(int row) const { return row >= 1 && row <= bottom(); }

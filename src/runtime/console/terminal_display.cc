@@ -27,8 +27,8 @@ constexpr int kDefaultRows = 25;
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool asks_for_no_colour(Host& host) {
-  for (const std::string& entry : host.environment()) {
-    if (entry.rfind("NO_COLOR=", 0) == 0) return entry.size() > 9;
+  for (std::string_view entry : host.environment()) {
+    if (entry.starts_with("NO_COLOR=")) return entry.size() > 9;
   }
   return false;
 }
@@ -149,8 +149,26 @@ void TerminalDisplay::set_attribute(Attribute attribute) {
   emit(sgr);
 }
 
-void TerminalDisplay::put_glyph(std::uint8_t code) {
-  out_ += options_.glyphs[code];
+void TerminalDisplay::put_cells(std::span<const Cell> cells) {
+  std::size_t i = 0;
+  while (i < cells.size()) {
+    Attribute attribute = cells[i].attribute;
+    set_attribute(attribute);
+    // Codes 32 to 126 are ASCII in every glyph table: they go in as they are, until a cell of
+    // another attribute, or one that needs its glyph.
+    std::size_t at = out_.size();
+    out_.resize(at + cells.size() - i);
+    char* to = out_.data() + at;
+    std::size_t start = i;
+    for (; i < cells.size() && cells[i].attribute == attribute; ++i) {
+      std::uint8_t code = cells[i].code;
+      if (code < 32 || code >= 127) break;
+      *to++ = static_cast<char>(code);
+    }
+    out_.resize(at + (i - start));
+    if (i < cells.size() && cells[i].attribute == attribute)
+      out_ += options_.glyphs[cells[i++].code];
+  }
 }
 
 void TerminalDisplay::write_cells(int row, int column, std::span<const Cell> cells) {
@@ -163,10 +181,7 @@ void TerminalDisplay::write_cells(int row, int column, std::span<const Cell> cel
   if (row <= visible_rows() && column <= visible_columns()) {
     auto shown = std::min(cells.size(), static_cast<std::size_t>(visible_columns() - column + 1));
     move_to(row, column);
-    for (const Cell& cell : cells.first(shown)) {
-      set_attribute(cell.attribute);
-      put_glyph(cell.code);
-    }
+    put_cells(cells.first(shown));
     column_ += static_cast<int>(shown);
     // In the terminal's last column the cursor stays on its row, at a column not relied on.
     if (column_ > options_.screen_columns) column_ = 0;
@@ -176,11 +191,7 @@ void TerminalDisplay::write_cells(int row, int column, std::span<const Cell> cel
 
 void TerminalDisplay::draw_row(const CellGrid& grid, int row) {
   move_to(row, 1);
-  for (int column = 1; column <= visible_columns(); ++column) {
-    const Cell& cell = grid.at(row, column);
-    set_attribute(cell.attribute);
-    put_glyph(cell.code);
-  }
+  put_cells({&grid.at(row, 1), static_cast<std::size_t>(visible_columns())});
   column_ += visible_columns();
   if (column_ > options_.screen_columns) column_ = 0;
 }

@@ -70,7 +70,8 @@ class TerminalDisplay final : public Display {
  private:
   void move_to(int row, int column);
   void set_attribute(Attribute attribute);
-  void put_glyph(std::uint8_t code);
+  // The cells' glyphs, each run of one attribute after that attribute.
+  void put_cells(std::span<const Cell> cells);
   void draw_row(const CellGrid& grid, int row);
   void blank_row(int row, Attribute fill);
   void paint_blanks(int row, int from, int to, Attribute fill);

@@ -1,6 +1,7 @@
 #include "runtime/errors/ending.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "host/host.h"
@@ -106,7 +107,8 @@ void ending_sequence(Runtime& rt) {
   rt.console.restore();
   if (rt.errors.break_checking_saved) rt.host.restore_break_checking();
   state_reason(rt);
-  throw ProgramExit{exit_status(rt)};
+  rt.host.end_process(exit_status(rt));
+  std::abort();  // no host comes back from ending the process
 }
 
 }  // namespace velko

@@ -8,15 +8,11 @@ namespace velko {
 
 struct Runtime;
 
-// What ends the process: thrown by the ending sequence, caught only where the run began.
-struct ProgramExit {
-  int status;
-};
-
 // Ends the run as a program's last step does: no error is current any more.
 [[noreturn]] void end_program(Runtime& rt, CallSite at = CallSite::here());
 
-// Closes every file, restores the console and ends the process with the run's exit status.
+// Closes every file, restores the console and has the host end the process with the run's
+// exit status.
 // An error while the files are closed gives a fatal report, and the ending goes on.
 [[noreturn]] void ending_sequence(Runtime& rt);
 

@@ -19,11 +19,15 @@
 //              ending_sequence (ending.cc): close all files (an error there gets its report and
 //              the ending goes on with the files still open), the key-wait prompt after a
 //              report at a terminal, the console given back, break checking restored, the
-//              cause on standard error after a failure; then ProgramExit.
-//   exit       ProgramExit carries the status back here: 0, or the run's first error.
+//              cause on standard error after a failure; then Host::end_process.
+//   exit       the host ends the process with the status: 0, or the run's first error. A
+//              host inside a process that goes on (a test's) throws ProcessEnd instead, and
+//              the status comes back here.
 #include "runtime/errors/run_program.h"
 
 #include <optional>
+
+#include "host/host.h"
 
 #include "runtime/errors/ending.h"
 #include "runtime/errors/error_trap.h"
@@ -54,8 +58,8 @@ int run_program(Host& host, ProgramStep first_step) {
         step = take_error(rt, error.number);
       }
     }
-  } catch (const ProgramExit& exit) {
-    return exit.status;
+  } catch (const ProcessEnd& end) {
+    return end.status;
   }
 }
 

@@ -7,7 +7,8 @@ namespace velko {
 class Host;
 
 // Starts the run-time on `host`, runs the program from `first_step` under the error trap
-// and ends it; returns the exit status.
+// and ends it: the host ends the process, or throws ProcessEnd, and its status is returned.
+// Before the run-time has started, a failure returns its status at once.
 int run_program(Host& host, ProgramStep first_step);
 
 }  // namespace velko

@@ -41,10 +41,12 @@ bool support_layer_starts(Host& host) {
 
 // A string "NO87=" at the start of an environment entry makes start-up show what follows it.
 void show_no87(Host& host) {
-  for (const std::string& entry : host.environment()) {
-    if (entry.rfind("NO87=", 0) != 0) continue;
+  for (std::string_view entry : host.environment()) {
+    if (!entry.starts_with("NO87=")) continue;
     std::size_t start = entry.find_first_not_of(' ', 5);
-    if (start != std::string::npos) host.write_standard_output(entry.substr(start) + "\r\n");
+    if (start != std::string_view::npos) {
+      host.write_standard_output(std::string(entry.substr(start)) + "\r\n");
+    }
     return;
   }
 }

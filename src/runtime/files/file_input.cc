@@ -1,9 +1,12 @@
+#include <utility>
+
 #include "host/host.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/file_record.h"
 #include "runtime/files/file_table.h"
 #include "runtime/files/input_cursor.h"
 #include "runtime/files/item_reader.h"
+#include "runtime/strings/string_buffer.h"
 #include "runtime/strings/string_ops.h"
 
 namespace velko {
@@ -23,7 +26,11 @@ void FileTable::read_item(int number, ByteString& variable) {
   if (!file) raise_error(ErrorNumber::bad_file_name_or_number);
   if (file->mode == FileMode::output) raise_error(ErrorNumber::input_past_end_of_file);
   InputCursor in(host_, *file);
-  assign(strings_, variable, velko::read_item(in, strings_));
+  ByteString item = velko::read_item(in, strings_, std::exchange(reusable_buffer_, nullptr));
+  // The variable's old text is released, as assigning the item would release it, and its
+  // buffer, unless another string shares it, takes the next item's text.
+  reusable_buffer_ = variable.release_for_reuse();
+  assign(strings_, variable, std::move(item));
 }
 
 }  // namespace velko

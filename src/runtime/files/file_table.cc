@@ -13,6 +13,7 @@
 #include "runtime/files/host_errors.h"
 #include "runtime/files/host_path.h"
 #include "runtime/files/typed_spelling.h"
+#include "runtime/strings/string_buffer.h"
 #include "runtime/strings/string_space.h"
 
 namespace velko {
@@ -53,7 +54,9 @@ bool is_printer_option(std::string_view options) {
 FileTable::FileTable(Host& host, StringSpace& strings) : host_(host), strings_(strings) {
 }
 
-FileTable::~FileTable() = default;
+FileTable::~FileTable() {
+  if (reusable_buffer_) reusable_buffer_->drop();
+}
 
 FileRecord* FileTable::find(int number) const {
   if (number < 1 || number > kLastFileNumber) return nullptr;

@@ -11,6 +11,7 @@ namespace velko {
 
 class ByteString;
 class Host;
+class StringBuffer;
 class StringSpace;
 struct CanonicalName;
 struct DeviceWord;
@@ -59,6 +60,7 @@ class FileTable {
   Host& host_;
   StringSpace& strings_;
   std::array<std::unique_ptr<FileRecord>, 256> records_;
+  StringBuffer* reusable_buffer_ = nullptr;  // an item's text that no string needs any more
 };
 
 }  // namespace velko

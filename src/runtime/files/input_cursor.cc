@@ -2,17 +2,12 @@
 
 #include "host/host.h"
 #include "runtime/errors/raise_error.h"
-#include "runtime/files/file_record.h"
 #include "runtime/files/host_errors.h"
 #include "runtime/strings/byte_set.h"
 
 namespace velko {
 
-namespace {
-constexpr unsigned char kEndOfText = 26;  // Ctrl-Z
-}
-
-int InputCursor::next() {
+int InputCursor::next_at_buffer_end() {
   FileRecord& f = file_;
   if (!f.more_data) return kEnd;
   if (f.position == f.valid) {
@@ -34,19 +29,11 @@ int InputCursor::next() {
   return byte;
 }
 
-void InputCursor::give_back() {
-  --file_.position;
-}
-
 std::string_view InputCursor::run_before(const ByteSet& stops) const {
   const FileRecord& f = file_;
   if (!f.more_data) return {};
   std::string_view rest(f.buffer.data() + f.position, f.valid - f.position);
   return rest.substr(0, stops.find_in(rest));
-}
-
-void InputCursor::skip(std::size_t count) {
-  file_.position += count;
 }
 
 bool InputCursor::reads_line_feed_after_return() const {

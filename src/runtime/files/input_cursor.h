@@ -2,11 +2,12 @@
 
 #include <string_view>
 
+#include "runtime/files/file_record.h"
+
 namespace velko {
 
 class ByteSet;
 class Host;
-struct FileRecord;
 
 // Delivers the bytes of an input file one at a time through its buffer, refilling the
 // buffer with one host read whenever it is used up. A byte 26 ends a disk file's data:
@@ -18,19 +19,34 @@ class InputCursor {
   InputCursor(Host& host, FileRecord& file) : host_(host), file_(file) {}
 
   // The next byte (0 to 255), or kEnd at the end of data. Raises when the host refuses the read.
-  int next();
+  int next() {
+    FileRecord& f = file_;
+    if (f.more_data && f.position < f.valid) {
+      auto byte = static_cast<unsigned char>(f.buffer[f.position]);
+      if (byte != kEndOfText || f.character_device) {
+        ++f.position;
+        return byte;
+      }
+    }
+    return next_at_buffer_end();
+  }
   // Steps back over the byte just delivered, so that the next call delivers it again.
-  void give_back();
+  void give_back() { --file_.position; }
   // The bytes that the next calls of next() would deliver from the buffer as it is, up to
   // (not including) the first of `stops`, which should hold byte 26: for a scan that takes
   // them all at once with skip().
   std::string_view run_before(const ByteSet& stops) const;
-  void skip(std::size_t count);
+  void skip(std::size_t count) { file_.position += count; }
   // Whether a carriage return is followed by a look-ahead for its line feed: files yes,
   // devices opened by a device word (a keyboard, a serial port) no.
   bool reads_line_feed_after_return() const;
 
  private:
+  static constexpr unsigned char kEndOfText = 26;  // Ctrl-Z
+
+  // next(), when the buffer holds no byte to deliver as it is.
+  int next_at_buffer_end();
+
   Host& host_;
   FileRecord& file_;
 };

@@ -1,14 +1,11 @@
 #include "runtime/files/item_reader.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string_view>
-#include <utility>
 
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/input_cursor.h"
 #include "runtime/strings/byte_set.h"
-#include "runtime/strings/string_buffer.h"
+#include "runtime/strings/string_builder.h"
 #include "runtime/strings/string_space.h"
 
 namespace velko {
@@ -21,83 +18,31 @@ constexpr int kReturn = '\r';
 constexpr int kLineFeed = '\n';
 constexpr int kEnd = InputCursor::kEnd;
 
-// The bytes gathered for one item, charged to the string space as they grow. They gather
-// in the buffer that the item will keep.
-class ScannedText {
-  static constexpr std::size_t kUsualItem = 128;  // a log line, with room to spare
+// The scanned text and its terminator must stay within the longest string.
+void gather(StringBuilder& text, int byte) {
+  if (text.size() + 2 > StringSpace::kMaxLength) raise_error(ErrorNumber::illegal_function_call);
+  text.append(static_cast<char>(byte));
+}
 
- public:
-  explicit ScannedText(StringSpace& space)
-      : space_(space), buffer_(StringBuffer::make(kUsualItem)) {}
-  ScannedText(const ScannedText&) = delete;
-  ScannedText& operator=(const ScannedText&) = delete;
-  ~ScannedText() {
-    space_.give_back(room_);
-    if (buffer_) buffer_->drop();
+// A run of bytes at once, with the charges and the failure that gathering them one by one
+// would give.
+void gather(StringBuilder& text, std::string_view run) {
+  if (text.size() + run.size() + 1 > StringSpace::kMaxLength || !text.fits(run.size())) {
+    for (char c : run)
+      gather(text, static_cast<unsigned char>(c));
+    return;
   }
-
-  void gather(int byte) {
-    // The text and its terminator must stay within the longest string.
-    if (size() + 2 > StringSpace::kMaxLength) raise_error(ErrorNumber::illegal_function_call);
-    grow(size() + 1);
-    buffer_->data()[buffer_->used++] = static_cast<char>(byte);
-  }
-
-  // Gathers a run of bytes at once, with the charges and the failure that gathering them
-  // one by one would give.
-  void gather(std::string_view run) {
-    std::size_t total = size() + run.size();
-    if (total + 1 > StringSpace::kMaxLength ||
-        StringSpace::string_cost(total) - room_ > space_.free()) {
-      for (char c : run)
-        gather(static_cast<unsigned char>(c));
-      return;
-    }
-    grow(total);
-    std::memcpy(buffer_->data() + buffer_->used, run.data(), run.size());
-    buffer_->used = total;
-  }
-
-  std::string_view view() const { return {buffer_->data(), buffer_->used}; }
-
-  // The item, cut out of the text where it stands: its room shrinks to the item's.
-  ByteString cut(std::string_view item) {
-    if (!item.empty()) std::memmove(buffer_->data(), item.data(), item.size());
-    buffer_->used = item.size();
-    space_.give_back(room_);
-    room_ = 0;
-    return ByteString::take(space_, std::exchange(buffer_, nullptr));
-  }
-
- private:
-  std::size_t size() const { return buffer_->used; }
-
-  void grow(std::size_t size) {
-    int room = StringSpace::string_cost(size);
-    space_.take_string_room(room - room_);
-    room_ = room;
-    if (size > buffer_->capacity()) {
-      StringBuffer* larger = StringBuffer::make(std::max(size, 2 * buffer_->capacity()));
-      std::memcpy(larger->data(), buffer_->data(), buffer_->used);
-      larger->used = buffer_->used;
-      buffer_->drop();
-      buffer_ = larger;
-    }
-  }
-
-  StringSpace& space_;
-  StringBuffer* buffer_;
-  int room_ = 0;
-};
+  text.append(run);
+}
 
 // The bytes that end or change a scan, and byte 26, which only the cursor may judge: all
 // others can be taken from the buffer a run at a time.
 constexpr ByteSet kQuotedStops(std::string_view("\"\0\x1A", 3));
 constexpr ByteSet kPlainStops(std::string_view(",\r\n\0\x1A", 5));
 
-void gather_run(InputCursor& in, ScannedText& text, const ByteSet& stops) {
+void gather_run(InputCursor& in, StringBuilder& text, const ByteSet& stops) {
   std::string_view run = in.run_before(stops);
-  text.gather(run);
+  gather(text, run);
   in.skip(run.size());
 }
 
@@ -118,14 +63,14 @@ int skip_blanks(InputCursor& in) {
 
 // Between the quotes everything is kept but NUL; after the closing quote, blanks, then a
 // comma or a line end ends the item, and any other byte starts the next one.
-void scan_quoted(InputCursor& in, ScannedText& text) {
-  text.gather(kQuote);
+void scan_quoted(InputCursor& in, StringBuilder& text) {
+  gather(text, kQuote);
   int c;
   for (;;) {
     gather_run(in, text, kQuotedStops);
     c = in.next();
     if (c == kEnd || c == kQuote) break;
-    if (c != 0) text.gather(c);
+    if (c != 0) gather(text, c);
   }
   if (c == kEnd) return;
   c = skip_blanks(in);
@@ -138,7 +83,7 @@ void scan_quoted(InputCursor& in, ScannedText& text) {
 
 // Only a carriage return ends a line: a run of line feeds is dropped, and with it a
 // carriage return right after the run, so the text on either side joins into one item.
-void scan_plain(InputCursor& in, ScannedText& text, int c) {
+void scan_plain(InputCursor& in, StringBuilder& text, int c) {
   for (;;) {
     if (c == kLineFeed) {
       do {
@@ -149,7 +94,11 @@ void scan_plain(InputCursor& in, ScannedText& text, int c) {
     }
     if (c == kEnd || c == kComma) return;
     if (c == kReturn) return end_line(in);
-    if (c != 0) text.gather(c);
+    if (kPlainStops.contains(static_cast<char>(c))) {
+      if (c != 0) gather(text, c);  // byte 26 from a stream, which is data there
+    } else {
+      in.give_back();  // to be gathered with the run it begins
+    }
     gather_run(in, text, kPlainStops);
     c = in.next();
   }
@@ -171,16 +120,16 @@ std::string_view cut_plain(std::string_view text) {
 
 }  // namespace
 
-ByteString read_item(InputCursor& in, StringSpace& space) {
+ByteString read_item(InputCursor& in, StringSpace& space, StringBuffer* reused) {
+  StringBuilder text(space, reused);
   int c = skip_blanks(in);
   if (c == kEnd) raise_error(ErrorNumber::input_past_end_of_file);
-  ScannedText text(space);
   if (c == kQuote) {
     scan_quoted(in, text);
-    return text.cut(text.view().substr(1));
+    return text.take(text.view().substr(1));
   }
   scan_plain(in, text, c);
-  return text.cut(cut_plain(text.view()));
+  return text.take(cut_plain(text.view()));
 }
 
 }  // namespace velko

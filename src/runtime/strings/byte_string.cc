@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 #include "runtime/strings/string_buffer.h"
 #include "runtime/strings/string_space.h"
@@ -21,6 +22,13 @@ constexpr auto kAllBytes = [] {
 
 constexpr std::size_t kSmallestBuffer = 32;
 
+char first_byte_of(std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) {
+    if (!piece.empty()) return piece.front();
+  }
+  return 0;
+}
+
 StringBuffer* new_buffer(std::size_t length) {
   return StringBuffer::make(std::max(kSmallestBuffer, length + length / 2));
 }
@@ -31,6 +39,12 @@ ByteString::ByteString(StringSpace& space, StringBuffer* buffer, const char* dat
                        std::size_t length)
     : space_(&space), buffer_(buffer), data_(data), length_(length) {
   assert(length_ <= StringSpace::kMaxLength);
+}
+
+StringBuffer* ByteString::release_for_reuse() noexcept {
+  StringBuffer* buffer = buffer_ && !buffer_->shared() ? std::exchange(buffer_, nullptr) : nullptr;
+  release();
+  return buffer;
 }
 
 void ByteString::release() noexcept {
@@ -55,29 +69,41 @@ ByteString ByteString::copy_of(StringSpace& space, std::string_view bytes) {
   return {space, buffer, buffer->data(), bytes.size()};
 }
 
-ByteString ByteString::extend(StringSpace& space, const ByteString& left, std::string_view right) {
-  std::size_t length = left.size() + right.size();
+ByteString ByteString::extend(StringSpace& space, const ByteString& left,
+                              std::initializer_list<std::string_view> right) {
+  std::size_t added = 0;
+  for (std::string_view piece : right)
+    added += piece.size();
+  std::size_t length = left.size() + added;
   if (length == 0) return {};
   space.take_string_room(StringSpace::string_cost(length));
   StringBuffer* buffer = left.buffer_;
-  if (buffer && right.empty()) {
+  if (buffer && added == 0) {
     buffer->hold();  // the same bytes: shared, not copied
     return {space, buffer, left.data_, length};
   }
-  if (buffer && buffer->used == left.length_ && buffer->capacity() >= length) {
-    // `right` may lie in the used part of this very buffer; the new bytes go after it.
-    std::memcpy(buffer->data() + buffer->used, right.data(), right.size());
-    buffer->used = length;
-    buffer->hold();
-    return {space, buffer, buffer->data(), length};
-  }
   if (length == 1) {
-    char byte = left.empty() ? right[0] : left.data_[0];
+    char byte = left.empty() ? first_byte_of(right) : left.data_[0];
     return {space, nullptr, &kAllBytes[static_cast<unsigned char>(byte)], 1};
   }
-  buffer = new_buffer(length);
-  std::memcpy(buffer->data(), left.data_, left.length_);
-  std::memcpy(buffer->data() + left.length_, right.data(), right.size());
+  char* end;
+  if (buffer && buffer->used == left.length_ && buffer->capacity() >= length) {
+    // A piece may lie in the used part of this very buffer; the new bytes go after it.
+    buffer->hold();
+    end = buffer->data() + buffer->used;
+  } else {
+    buffer = new_buffer(length);
+    std::memcpy(buffer->data(), left.data_, left.length_);
+    end = buffer->data() + left.length_;
+  }
+  for (std::string_view piece : right) {
+    if (piece.size() == 1) {
+      *end++ = piece[0];
+    } else if (!piece.empty()) {
+      std::memcpy(end, piece.data(), piece.size());
+      end += piece.size();
+    }
+  }
   buffer->used = length;
   return {space, buffer, buffer->data(), length};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 
@@ -42,7 +43,12 @@ class ByteString {
   // A new string holding a copy of `bytes`; raises 14 when it does not fit in `space`.
   static ByteString copy_of(StringSpace& space, std::string_view bytes);
   // A new string holding `left` followed by `right`; raises 14 when it does not fit.
-  static ByteString extend(StringSpace& space, const ByteString& left, std::string_view right);
+  static ByteString extend(StringSpace& space, const ByteString& left, std::string_view right) {
+    return extend(space, left, {right});
+  }
+  // The same with the pieces of `right` one after another.
+  static ByteString extend(StringSpace& space, const ByteString& left,
+                           std::initializer_list<std::string_view> right);
   // A new string holding the used bytes of `buffer`, which it takes over; raises 14 when it
   // does not fit, and gives the buffer up then.
   static ByteString take(StringSpace& space, StringBuffer* buffer);
@@ -53,6 +59,9 @@ class ByteString {
 
   // Gives the string's room back; the string is empty afterwards.
   void release() noexcept;
+  // release(), handing the string's buffer over when no other string shares it (null when
+  // one does, or when there is none), for a new string to be built in.
+  StringBuffer* release_for_reuse() noexcept;
 
  private:
   ByteString(StringSpace& space, StringBuffer* buffer, const char* data, std::size_t length);

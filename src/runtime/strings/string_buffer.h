@@ -19,6 +19,7 @@ class StringBuffer {
   StringBuffer& operator=(const StringBuffer&) = delete;
 
   void hold() noexcept { ++holders_; }
+  bool shared() const noexcept { return holders_ > 1; }
   void drop() noexcept {
     if (--holders_ == 0) {
       this->~StringBuffer();

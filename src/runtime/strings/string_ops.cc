@@ -8,6 +8,28 @@
 namespace velko {
 namespace {
 
+constexpr int kOneByteRoom = StringSpace::string_cost(1);
+
+void check_code(int code) {
+  if (code < 0 || code > 255) raise_error(ErrorNumber::illegal_function_call);
+}
+
+void check_length(std::size_t length) {
+  if (length > StringSpace::kMaxLength) raise_error(ErrorNumber::illegal_function_call);
+}
+
+// Whether the first byte of s lies outside first..last, the letters the mapping changes.
+bool first_character_kept(StringSpace& space, Operand& s, unsigned char first, unsigned char last) {
+  bool kept = true;
+  if (!s.view().empty()) {
+    space.check_string_room(3 * kOneByteRoom);
+    auto byte = static_cast<unsigned char>(s.view()[0]);
+    kept = byte < first || byte > last;
+  }
+  s.release();
+  return kept;
+}
+
 template <class Map>
 ByteString mapped(StringSpace& space, Operand& s, Map map) {
   std::string bytes(s.view());
@@ -41,21 +63,41 @@ bool equal(Operand a, Operand b) {
   return same;
 }
 
+bool first_character_kept_by_upper_case(StringSpace& space, Operand s) {
+  return first_character_kept(space, s, 'a', 'z');
+}
+
+bool first_character_kept_by_lower_case(StringSpace& space, Operand s) {
+  return first_character_kept(space, s, 'A', 'Z');
+}
+
 ByteString one_byte_string(StringSpace& space, int code) {
-  if (code < 0 || code > 255) raise_error(ErrorNumber::illegal_function_call);
+  check_code(code);
   char byte = static_cast<char>(code);
   return ByteString::copy_of(space, {&byte, 1});
 }
 
 ByteString concat(StringSpace& space, Operand a, Operand b) {
-  if (a.size() + b.size() > StringSpace::kMaxLength) {
-    raise_error(ErrorNumber::illegal_function_call);
-  }
+  check_length(a.size() + b.size());
   ByteString result = a.string() ? ByteString::extend(space, *a.string(), b.view())
                                  : ByteString::copy_of(space, std::string(a.view()) += b.view());
   a.release();
   b.release();
   return result;
+}
+
+void append_with_byte(StringSpace& space, ByteString& variable, Operand tail, int code) {
+  std::size_t joined = variable.size() + tail.size();
+  check_length(joined);
+  int first = StringSpace::string_cost(joined);
+  space.check_string_room(first);
+  check_code(code);
+  space.check_string_room(first + kOneByteRoom);
+  check_length(joined + 1);
+  space.check_string_room(first + kOneByteRoom + StringSpace::string_cost(joined + 1));
+  char byte = static_cast<char>(code);
+  variable = ByteString::extend(space, variable, {tail.view(), {&byte, 1}});
+  tail.release();
 }
 
 void assign(StringSpace& space, ByteString& variable, Operand value) {

@@ -6,9 +6,8 @@
 
 namespace velko {
 
-void StringSpace::take_string_room(int bytes) {
+void StringSpace::check_string_room(int bytes) const {
   if (bytes > free()) raise_error(ErrorNumber::out_of_string_space);
-  used_ += bytes;
 }
 
 void StringSpace::take_record_room(int bytes) {

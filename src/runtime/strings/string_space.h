@@ -31,8 +31,13 @@ class StringSpace {
     return static_cast<int>((544 + name_length + 1) & ~std::size_t{1});
   }
 
-  // Takes room for a string; raises 14 "Out of string space" when it does not fit.
-  void take_string_room(int bytes);
+  // Raises 14 "Out of string space" when strings of `bytes` more would not fit; takes nothing.
+  void check_string_room(int bytes) const;
+  // Takes room for a string; raises 14 when it does not fit.
+  void take_string_room(int bytes) {
+    check_string_room(bytes);
+    used_ += bytes;
+  }
   // Takes room for a file record; raises 7 "Out of memory" when it does not fit.
   void take_record_room(int bytes);
   // Called from destructors, so it cannot fail.

@@ -1,0 +1,291 @@
+// velko_floor: exactly the host calls that velko makes for a log, and next to no work. It
+// splits LOG as velko does, with velko's calls in velko's order:
+//   at start, SIGPIPE and SIGXFSZ ignored, standard output and input tested for a terminal,
+//   the break keys switched off;
+//   for each pass, for the log and then the output file: the current directory, the name's
+//   lookup (the spelling typed, then the canonical one, then the directory's entries), the
+//   open (the output file created first when it is missing) and the look at what was opened;
+//   a read of 512 bytes whenever the last is used up, and one more that finds the end; the cut
+//   to length 0 and a write of 512 bytes whenever the output buffer is full and one more byte
+//   is to be stored, the rest written out at close;
+//   standard output gathered and written before each open, at the first line end past 8 KiB
+//   and at the end; the break keys put back; when the run stops, the error screen and the
+//   cause on standard error.
+// What it leaves out is velko's work: the item rules, the string space, the names' rules.
+//
+// It knows only logs whose lines are single items (no comma, double quote, blank at either
+// end, NUL, byte 26 or lone line feed), named in the current directory by a short name, as the
+// benchmark's are; the benchmark checks that it writes what velko writes and makes its calls.
+//
+// Usage: velko_floor LOG [STOP]
+// STOP: the run stops with error 14 once the STOP-th line of both passes has been written, as
+// velko does when that line's append to the summary finds the string space full.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kBlock = 512;
+constexpr std::size_t kFlushSize = 8 * 1024;
+constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
+
+void write_all(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// Standard output as velko's console gathers it.
+class Printed {
+ public:
+  void text(std::string_view bytes) { pending_ += bytes; }
+  void line(std::string_view bytes) {
+    pending_ += bytes;
+    pending_ += "\r\n";
+    if (pending_.size() >= kFlushSize) flush();
+  }
+  void flush() {
+    write_all(STDOUT_FILENO, pending_.data(), pending_.size());
+    pending_.clear();
+  }
+
+ private:
+  std::string pending_;
+};
+
+// The full name under which the file `typed`, canonically `canonical`, is opened: the typed
+// spelling when it is there, else the canonical one, else an entry of the directory found by
+// its name, else the canonical one for a file still to be made.
+std::string looked_up(const std::string& typed, const std::string& canonical) {
+  char here[256];  // as velko asks, for a path of the benchmark's length
+  std::string directory = ::getcwd(here, sizeof here) ? here : "/";
+  std::string prefix = directory == "/" ? directory : directory + "/";
+  struct stat st;
+  if (::lstat((prefix + typed).c_str(), &st) == 0) return prefix + typed;
+  if (canonical != typed && ::lstat((prefix + canonical).c_str(), &st) == 0) {
+    return prefix + canonical;
+  }
+  std::string found = canonical;
+  if (DIR* listing = ::opendir(directory.c_str())) {
+    while (dirent* entry = ::readdir(listing)) {
+      if (::strcasecmp(entry->d_name, canonical.c_str()) == 0) found = entry->d_name;
+    }
+    ::closedir(listing);
+  }
+  return prefix + found;
+}
+
+// An output file through its 512-byte buffer, cut to length 0 at its first write-out.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | kOpenFlags);
+    if (fd_ < 0 && errno == ENOENT) {
+      int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
+      if (created >= 0) ::close(created);
+      fd_ = ::open(path.c_str(), O_WRONLY | kOpenFlags);
+    }
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) std::exit(2);
+  }
+  void store(std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (used_ == kBlock) write_out();
+      std::size_t run = std::min(kBlock - used_, bytes.size());
+      std::memcpy(buffer_ + used_, bytes.data(), run);
+      used_ += run;
+      bytes.remove_prefix(run);
+    }
+  }
+  void close() {
+    write_out();
+    ::close(fd_);
+  }
+
+ private:
+  void write_out() {
+    if (std::exchange(truncation_pending_, false)) {
+      if (::ftruncate(fd_, 0) != 0) std::exit(2);
+    }
+    if (used_ > 0) write_all(fd_, buffer_, used_);
+    used_ = 0;
+  }
+
+  int fd_;
+  char buffer_[kBlock];
+  std::size_t used_ = 0;
+  bool truncation_pending_ = true;
+};
+
+// The log, read 512 bytes at a time as the lines need them.
+class Source {
+ public:
+  explicit Source(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | kOpenFlags)) {
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) std::exit(2);
+  }
+  // The next line, without its CR LF; false at the end of the data.
+  bool next_line(std::size_t& start, std::size_t& length) {
+    if (at_ == data_.size() && !refill()) return false;
+    for (;;) {
+      const char* begin = data_.data() + searched_;
+      if (auto* lf = static_cast<const char*>(std::memchr(begin, '\n', data_.size() - searched_))) {
+        std::size_t end = static_cast<std::size_t>(lf - data_.data());
+        start = at_;
+        length = end - 1 - at_;
+        at_ = searched_ = end + 1;
+        return true;
+      }
+      searched_ = data_.size();
+      if (!refill()) {
+        start = at_;
+        length = data_.size() - at_;
+        at_ = data_.size();
+        return true;
+      }
+    }
+  }
+  std::string_view bytes(std::size_t start, std::size_t length) const {
+    return {data_.data() + start, length};
+  }
+  void close() { ::close(fd_); }
+
+ private:
+  bool refill() {
+    if (ended_) return false;
+    std::size_t old = data_.size();
+    data_.resize(old + kBlock);
+    ssize_t n;
+    do {
+      n = ::read(fd_, data_.data() + old, kBlock);
+    } while (n < 0 && errno == EINTR);
+    data_.resize(old + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    ended_ = n <= 0;
+    return !ended_;
+  }
+
+  int fd_;
+  std::string data_;
+  std::size_t at_ = 0;
+  std::size_t searched_ = 0;
+  bool ended_ = false;
+};
+
+void print_error_screen(Printed& out) {
+  for (const char* line :
+       {"An error occured.", "", "Format VELKO [Filename.X]", "     (where X is some number)",
+        "     Output:", "          Filename.XU (contains upper case)",
+        "          Filename.XD (contains lower case)", "",
+        "If problems are encountered, please contact the velko maintainers",
+        "through the issue tracker of the velko project.", ""}) {
+    out.line(line);
+  }
+}
+
+// The break keys off for the run, and back at its end.
+class BreakKeys {
+ public:
+  BreakKeys() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &interrupt_);
+    ::sigaction(SIGQUIT, &ignore, &quit_);
+  }
+  void restore() {
+    ::sigaction(SIGINT, &interrupt_, nullptr);
+    ::sigaction(SIGQUIT, &quit_, nullptr);
+  }
+
+ private:
+  struct sigaction interrupt_ {};
+  struct sigaction quit_ {};
+};
+
+int split(const std::string& log, long stop) {
+  std::string name = log;
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  Printed out;
+  out.line("");
+  out.line("Tarnwick");
+  out.line("A transfer-log splitter, written by the velko developers");
+  out.line("");
+  out.text("SCANNING ");
+  out.line(name);
+  out.line("");
+
+  long written = 0;
+  for (char skipped : {'a', 'A'}) {
+    std::string suffix = skipped == 'a' ? "U" : "D";
+    std::string source_path = looked_up(log, name);
+    out.flush();
+    Source source(source_path);
+    std::string output_path = looked_up(log + suffix, name + suffix);
+    out.flush();
+    OutputFile output(output_path);
+    std::vector<std::pair<std::size_t, std::size_t>> summary;
+    std::size_t start = 0;
+    std::size_t length = 0;
+    while (source.next_line(start, length)) {
+      std::string_view line = source.bytes(start, length);
+      if (!line.empty() && line[0] >= skipped && line[0] <= skipped + 25) continue;
+      output.store(line);
+      output.store("\r\n");
+      if (++written == stop) {
+        print_error_screen(out);
+        source.close();
+        output.close();
+        out.flush();
+        return 14;
+      }
+      summary.emplace_back(start, length);
+    }
+    source.close();
+    output.close();
+    out.text(name + suffix);
+    out.line(":");
+    for (auto [at, size] : summary)
+      out.line(source.bytes(at, size));
+    out.line("");
+  }
+  out.line("");
+  out.line("Conversion complete.");
+  out.flush();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) return 2;
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+  bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  ::isatty(STDIN_FILENO);
+  if (terminal) return 2;  // a redirected run only
+  BreakKeys keys;
+  int status = split(argv[1], argc == 3 ? std::atol(argv[2]) : 0);
+  keys.restore();
+  if (status == 14) {
+    std::string_view cause = "velko: run-time error 14: Out of string space\n";
+    write_all(STDERR_FILENO, cause.data(), cause.size());
+  }
+  return status;
+}
