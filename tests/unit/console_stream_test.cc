@@ -78,8 +78,9 @@ TEST(SetColour, ChecksEveryArgumentBeforeChangingAnything) {
   EXPECT_EQ(p.console.fill_attribute(), 0x94);
   for (auto [fg, bg, border] :
        {std::tuple{32, 0, 0}, {-1, 0, 0}, {7, 16, 0}, {7, 0, 16}, {7, 0, -1}}) {
-    EXPECT_EQ(error_of([&] { p.console.set_colour(fg, bg, border); }),
-              ErrorNumber::illegal_function_call)
+    EXPECT_EQ(
+        error_of([&, fg = fg, bg = bg, border = border] { p.console.set_colour(fg, bg, border); }),
+        ErrorNumber::illegal_function_call)
         << fg << " " << bg << " " << border;
   }
   EXPECT_THROW(p.console.set_colour(std::nullopt), RunTimeError);
