@@ -27,7 +27,8 @@ class AnsiCodes : public TerminalCodes {
   std::string erase_to_end_of_line() const override { return "\033[K"; }
   std::string scroll_forward() const override { return "\n"; }
   std::string bell() const override { return "\a"; }
-  std::string cursor_query() const override { return ""; }  // a terminal of unknown kind
+  std::string cursor_query() const override { return "\033[6n"; }
+  bool declares_cursor_query() const override { return false; }  // a terminal of unknown kind
 };
 
 }  // namespace velko

@@ -34,9 +34,10 @@ class TerminalCodes {
   virtual std::string erase_to_end_of_line() const = 0;
   virtual std::string scroll_forward() const = 0;  // at the bottom of the region: scrolls it
   virtual std::string bell() const = 0;
-  // The request for the cursor's position, when the terminal is known to answer it ("" when
-  // the entry does not say so).
+  // The request for the cursor's position; and whether the terminal's entry says that it
+  // answers it (a terminal that does not say may still answer, only not as surely).
   virtual std::string cursor_query() const = 0;
+  virtual bool declares_cursor_query() const = 0;
 };
 
 }  // namespace velko

@@ -1,6 +1,5 @@
 #include "splitter/case_class_pass.h"
 
-#include "runtime/files/file_table.h"
 #include "runtime/services.h"
 #include "splitter/program_variables.h"
 
@@ -21,15 +20,15 @@ bool first_character_kept(Runtime& rt, CaseMapping mapping, const ByteString& it
 
 void run_case_class_pass(Runtime& rt, ProgramVariables& v, CaseMapping mapping,
                          const ByteString& output_name, ByteString& summary) {
-  open(rt, v.source_name, kSourceFile, FileTable::kDefaultBuffer, FileMode::input);
-  open(rt, output_name, kOutputFile, FileTable::kDefaultBuffer, FileMode::output);
+  open(rt, v.source_name, kSourceFile, kDefaultBufferRequest, FileMode::input);
+  open(rt, output_name, kOutputFile, kDefaultBufferRequest, FileMode::output);
   while (end_of_file(rt, kSourceFile) == 0) {
     read_item(rt, kSourceFile, v.current_item);
     // Only the first byte counts: an item whose first byte is not a letter of the other
     // case, and an empty item, passes in both passes.
     if (first_character_kept(rt, mapping, v.current_item)) {
       write_line(rt, kOutputFile, v.current_item);
-      // summary = summary + item + CHR$(13), in one step with the same charges.
+      // summary = summary + item + CR, in one step with the charges of its three steps.
       append_with_byte(rt, summary, v.current_item, kReturn);
     }
   }

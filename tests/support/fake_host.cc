@@ -158,14 +158,6 @@ HostHandle FakeHost::new_handle(std::shared_ptr<Node> node, HostAccess access,
   return handle;
 }
 
-std::size_t FakeHost::bytes_on_disk() const {
-  std::size_t total = 0;
-  for (const auto& [path, node] : nodes_) {
-    if (!node->character_device) total += node->data.size();
-  }
-  return total;
-}
-
 void FakeHost::hand_over() {
   if (held_) held_->hand_over();
   output_at_waits_.push_back(standard_output_.size());
@@ -240,10 +232,6 @@ HostWrite FakeHost::write_file(HostHandle handle, const char* bytes, std::size_t
   if (auto cut = short_writes_.find(nth); cut != short_writes_.end()) {
     accepted = std::min(accepted, cut->second);
   }
-  if (disk_capacity_ && !file.node->character_device) {
-    std::size_t used = bytes_on_disk();
-    accepted = std::min(accepted, *disk_capacity_ > used ? *disk_capacity_ - used : 0);
-  }
   if (file.node->standard_output) {
     standard_output_.append(bytes, accepted);
   } else if (file.node->character_device) {
@@ -255,7 +243,7 @@ HostWrite FakeHost::write_file(HostHandle handle, const char* bytes, std::size_t
     file.position += accepted;
   }
   note("write " + file.path + " " + std::to_string(accepted) + "/" + std::to_string(size));
-  return {accepted, accepted < size && disk_capacity_ ? ENOSPC : 0};
+  return {accepted, 0};
 }
 
 int FakeHost::truncate_file(HostHandle handle) {

@@ -52,8 +52,6 @@ class FakeHost final : public Host {
   void set_terminals(bool standard_input, bool standard_output);
   // At most this many bytes per read, to move buffer refills around.
   void set_read_limit(std::size_t bytes) { read_limit_ = bytes; }
-  // Total bytes that all files may hold; writes beyond it are cut short.
-  void set_disk_capacity(std::size_t bytes) { disk_capacity_ = bytes; }
 
   // Start-up.
   void set_version(HostVersion version) { version_ = version; }
@@ -170,7 +168,6 @@ class FakeHost final : public Host {
   int parent_error(const std::string& path) const;
   void add_node(const std::string& path, std::shared_ptr<Node> node);
   HostHandle new_handle(std::shared_ptr<Node> node, HostAccess access, const std::string& path);
-  std::size_t bytes_on_disk() const;
   void note(std::string event) { log_.push_back(std::move(event)); }
   // Before a call that may wait.
   void hand_over();
@@ -187,7 +184,6 @@ class FakeHost final : public Host {
   std::string current_directory_ = "/";
   std::vector<std::string> arguments_;
   std::vector<std::string> environment_;
-  std::optional<std::size_t> disk_capacity_;
   std::size_t read_limit_ = static_cast<std::size_t>(-1);
   HostHandle next_handle_ = 3;
   std::uint64_t next_inode_ = 1;

@@ -63,7 +63,7 @@ TEST(CursorReply, FindsTheFirstWholeAnswerAndNoKey) {
 // ANSI codes whose terminal says it answers the cursor query.
 class AnsweringCodes final : public AnsiCodes {
  public:
-  std::string cursor_query() const override { return "\033[6n"; }
+  bool declares_cursor_query() const override { return true; }
 };
 
 TEST(TerminalDisplay, GivesATerminalThatSaysItAnswersLongEnoughForASlowLink) {

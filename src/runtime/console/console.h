@@ -56,7 +56,6 @@ class Console final : public HeldOutput {
   // written out.
   void hand_over() override;
 
-  bool screen_mode() const { return screen_.has_value(); }
   const ScreenWriter* screen() const { return screen_ ? &*screen_ : nullptr; }
   bool display_used() const { return display_used_; }
   int foreground() const { return foreground_; }

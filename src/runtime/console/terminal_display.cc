@@ -19,7 +19,6 @@ constexpr std::size_t kMaxDirectBytes = 16 * 1024;
 // link; one of unknown kind, long enough for a prompt one.
 constexpr int kDeclaredAnswerMs = 1000;
 constexpr int kUnknownAnswerMs = 150;
-constexpr char kCursorQuery[] = "\033[6n";
 constexpr int kMaxRows = 255;
 constexpr int kDefaultRows = 25;
 
@@ -350,10 +349,9 @@ std::unique_ptr<Display> open_terminal_display(Host& host) {
   options.glyphs = GlyphTable::for_locale_of(host);
   options.colour = !asks_for_no_colour(host);
 
-  std::string query = codes->cursor_query();
-  int timeout_ms = query.empty() ? kUnknownAnswerMs : kDeclaredAnswerMs;
-  if (query.empty()) query = kCursorQuery;
-  auto cursor = parse_cursor_reply(host.ask_terminal(query, find_cursor_reply, timeout_ms));
+  int timeout_ms = codes->declares_cursor_query() ? kDeclaredAnswerMs : kUnknownAnswerMs;
+  auto cursor =
+      parse_cursor_reply(host.ask_terminal(codes->cursor_query(), find_cursor_reply, timeout_ms));
   g.cursor_row = cursor ? std::clamp(cursor->row, 1, g.rows) : g.rows;
   g.cursor_column = cursor ? std::clamp(cursor->column, 1, g.width + 1) : 1;
   return std::make_unique<TerminalDisplay>(host, std::move(codes), options);

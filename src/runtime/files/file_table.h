@@ -22,7 +22,7 @@ struct FileRecord;
 // error; a failure that ends a file's life removes the file before the error is raised.
 class FileTable {
  public:
-  static constexpr int kDefaultBuffer = -1;
+  static constexpr int kDefaultBuffer = kDefaultBufferRequest;
 
   FileTable(Host& host, StringSpace& strings);
   ~FileTable();
