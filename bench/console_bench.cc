@@ -38,6 +38,7 @@
 #include "runtime/console/cursor_reply.h"
 #include "runtime/console/terminal_display.h"
 #include "runtime/errors/run_program.h"
+#include "runtime/strings/ascii_case.h"
 #include "splitter/run_sequence.h"
 #include "support/fake_host.h"
 #include "support/shell.h"
@@ -99,7 +100,7 @@ std::vector<std::string> transfer_log_lines(int count) {
     }
     if (name[0] == '/') {
       for (char& c : name)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        c = lower_cased(c);
     }
     std::snprintf(line, sizeof line, "%c %6ld %5u bps %4ld cps %3u errors %5u %4u %s %d", code,
                   bytes, static_cast<unsigned>(bps), cps, errors, stops, block, name.c_str(),

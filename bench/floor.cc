@@ -32,8 +32,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+
 #include <utility>
 #include <vector>
+#include "runtime/strings/ascii_case.h"
 
 namespace {
 
@@ -221,7 +223,7 @@ class BreakKeys {
 int split(const std::string& log, long stop) {
   std::string name = log;
   for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    c = velko::upper_cased(c);
   Printed out;
   out.line("");
   out.line("Tarnwick");

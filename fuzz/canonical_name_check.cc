@@ -6,6 +6,7 @@
 
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/canonical_name.h"
+#include "runtime/strings/ascii_case.h"
 
 namespace velko::fuzzing {
 namespace {
@@ -25,10 +26,6 @@ std::string quoted(std::string_view bytes) {
   }
   out << '"';
   return out.str();
-}
-
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }
 
 bool has_lower_case(std::string_view s) {
@@ -78,7 +75,7 @@ NameInput decode_name_input(std::string_view input) {
 std::string check_name(const NameInput& input) {
   std::string_view typed = input.typed;
   bool has_drive = typed.size() >= 2 && typed[1] == ':';
-  char drive = has_drive ? upper(typed[0]) : 'C';
+  char drive = has_drive ? upper_cased(typed[0]) : 'C';
   std::string_view after_drive = has_drive ? typed.substr(2) : typed;
   bool rooted = !after_drive.empty() && (after_drive[0] == '\\' || after_drive[0] == '/');
 

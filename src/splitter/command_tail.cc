@@ -1,5 +1,7 @@
 #include "splitter/command_tail.h"
 
+#include "runtime/strings/ascii_case.h"
+
 namespace velko {
 
 std::string source_name_of(std::string_view tail) {
@@ -8,9 +10,8 @@ std::string source_name_of(std::string_view tail) {
   tail.remove_prefix(start);
   tail = tail.substr(0, tail.find_first_of(std::string_view("\r\0", 2)));
   std::string name(tail);
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
+  for (char& c : name)
+    c = upper_cased(c);
   return name;
 }
 

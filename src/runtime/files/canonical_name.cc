@@ -1,6 +1,7 @@
 #include "runtime/files/canonical_name.h"
 
 #include "runtime/errors/raise_error.h"
+#include "runtime/strings/ascii_case.h"
 
 namespace velko {
 namespace {
@@ -13,14 +14,10 @@ bool is_separator(char c) {
   return c == '\\' || c == '/';
 }
 
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
 std::string upper(std::string_view s) {
   std::string out(s);
   for (char& c : out)
-    c = upper(c);
+    c = upper_cased(c);
   return out;
 }
 
@@ -105,7 +102,7 @@ CanonicalName canonical_name(std::string_view typed,
   CanonicalName name;
   std::string_view rest = typed;
   if (rest.size() >= 2 && rest[1] == ':') {
-    name.drive = upper(rest[0]);
+    name.drive = upper_cased(rest[0]);
     rest.remove_prefix(2);
   }
 

@@ -1,4 +1,5 @@
 #include "runtime/files/device_word.h"
+#include "runtime/strings/ascii_case.h"
 
 namespace velko {
 namespace {
@@ -15,21 +16,13 @@ constexpr Word kWords[] = {
     {"COM1", Device::serial, 1},   {"COM2", Device::serial, 2},  {"PIPE", Device::pipe, 0},
 };
 
-bool same_letters(std::string_view typed, std::string_view word) {
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    char c = typed[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c != word[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<DeviceWord> device_word(std::string_view name) {
   if (name.size() < 5 || name[4] != ':') return std::nullopt;
   for (const Word& word : kWords) {
-    if (same_letters(name, word.text)) return DeviceWord{word.device, word.unit, name.substr(5)};
+    if (same_upper_cased(name.substr(0, 4), word.text))
+      return DeviceWord{word.device, word.unit, name.substr(5)};
   }
   return std::nullopt;
 }

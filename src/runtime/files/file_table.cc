@@ -13,6 +13,7 @@
 #include "runtime/files/host_errors.h"
 #include "runtime/files/host_path.h"
 #include "runtime/files/typed_spelling.h"
+#include "runtime/strings/ascii_case.h"
 #include "runtime/strings/string_buffer.h"
 #include "runtime/strings/string_space.h"
 
@@ -39,14 +40,7 @@ class HandleGuard {
 };
 
 bool is_printer_option(std::string_view options) {
-  if (options.empty()) return true;
-  if (options.size() != 3) return false;
-  for (std::size_t i = 0; i < 3; ++i) {
-    char c = options[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c != "BIN"[i]) return false;
-  }
-  return true;
+  return options.empty() || same_upper_cased(options, "BIN");
 }
 
 }  // namespace

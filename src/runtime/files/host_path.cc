@@ -7,6 +7,7 @@
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/canonical_name.h"
 #include "runtime/files/host_errors.h"
+#include "runtime/strings/ascii_case.h"
 
 namespace velko {
 namespace {
@@ -15,11 +16,6 @@ using Component = CanonicalName::Component;
 
 constexpr int kLastStep = 4;
 constexpr int kLastStepForOutput = 3;
-
-bool same_upper_cased(std::string_view entry, std::string_view canonical) {
-  return std::equal(entry.begin(), entry.end(), canonical.begin(), canonical.end(),
-                    [](char a, char b) { return (a >= 'a' && a <= 'z' ? a - 32 : a) == b; });
-}
 
 // The step, from 1 to `last_step`, that finds `entry` for `part`; 0 when none does.
 int step_finding(const std::string& entry, const Component& part, int last_step) {

@@ -1,4 +1,5 @@
 #include "runtime/files/typed_spelling.h"
+#include "runtime/strings/ascii_case.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@ std::string typed_spelling(std::string_view name, std::string_view command_line)
   std::string spelling(name);
   for (std::size_t i = 0; i < spelling.size() && i < typed.size(); ++i) {
     char c = typed[i];
-    if ((c >= 'a' && c <= 'z' ? c - 32 : c) != spelling[i]) break;
+    if (upper_cased(c) != spelling[i]) break;
     spelling[i] = c;
   }
   return spelling;

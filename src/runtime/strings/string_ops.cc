@@ -3,6 +3,7 @@
 #include <string>
 
 #include "runtime/errors/raise_error.h"
+#include "runtime/strings/ascii_case.h"
 #include "runtime/strings/string_space.h"
 
 namespace velko {
@@ -34,7 +35,7 @@ template <class Map>
 ByteString mapped(StringSpace& space, Operand& s, Map map) {
   std::string bytes(s.view());
   for (char& c : bytes)
-    c = map(static_cast<unsigned char>(c));
+    c = map(c);
   ByteString result = ByteString::copy_of(space, bytes);
   s.release();
   return result;
@@ -43,11 +44,11 @@ ByteString mapped(StringSpace& space, Operand& s, Map map) {
 }  // namespace
 
 ByteString upper_case(StringSpace& space, Operand s) {
-  return mapped(space, s, [](unsigned char c) { return char(c >= 'a' && c <= 'z' ? c - 32 : c); });
+  return mapped(space, s, upper_cased);
 }
 
 ByteString lower_case(StringSpace& space, Operand s) {
-  return mapped(space, s, [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  return mapped(space, s, lower_cased);
 }
 
 ByteString first_character(StringSpace& space, Operand s) {
