@@ -53,7 +53,7 @@ void ScreenWriter::show_characters(std::string_view codes, Attribute cell, Attri
 
 void ScreenWriter::show_byte(unsigned char byte, Attribute cell, Attribute fill) {
   switch (byte) {
-    case 7:
+    case 7:  // the bell: no cell changes and the cursor stays
       display_.bell();
       return;
     case 9:
@@ -65,10 +65,11 @@ void ScreenWriter::show_byte(unsigned char byte, Attribute cell, Attribute fill)
     case 13:
       line_advance(fill);
       return;
-    case 11:
+    case 11:  // home: the window's top-left cell, nothing cleared
       row_ = column_ = 1;
       return;
-    case 12:
+    case 12:  // form feed: the window and the last row become blanks, the one print that
+              // changes the last row
       grid_.blank(1, rows(), fill);
       display_.blank(1, rows(), fill);
       row_ = column_ = 1;

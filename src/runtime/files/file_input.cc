@@ -24,6 +24,8 @@ int FileTable::end_of_file(int number) {
 void FileTable::read_item(int number, ByteString& variable) {
   FileRecord* file = find(number);
   if (!file) raise_error(ErrorNumber::bad_file_name_or_number);
+  // A file open for output has no data to read: the read meets the end of data at once. (The
+  // end-of-file test of it is refused as the wrong mode instead, 54.)
   if (file->mode == FileMode::output) raise_error(ErrorNumber::input_past_end_of_file);
   InputCursor in(host_, *file);
   ByteString item = velko::read_item(in, strings_, std::exchange(reusable_buffer_, nullptr));

@@ -26,9 +26,12 @@ class StringSpace {
   static constexpr int string_cost(std::size_t length) {
     return length == 0 ? 0 : static_cast<int>((length + 1) & ~std::size_t{1}) + 2;
   }
-  // The room an open file's record occupies, for a name of `name_length` bytes.
+  // The room an open file's record occupies, for a name of `name_length` bytes: the name, and
+  // the 544 bytes of 19 bytes of the file's state, its 512-byte buffer, the name's terminating
+  // byte and 12 bytes of the heap's block overhead; rounded up to even.
+  static constexpr int kRecordOverhead = 19 + 512 + 1 + 12;
   static constexpr int record_cost(std::size_t name_length) {
-    return static_cast<int>((544 + name_length + 1) & ~std::size_t{1});
+    return static_cast<int>((kRecordOverhead + name_length + 1) & ~std::size_t{1});
   }
 
   // Raises 14 "Out of string space" when strings of `bytes` more would not fit; takes nothing.
