@@ -16,8 +16,13 @@ namespace velko {
 // A host file handle, as the host hands it out.
 using HostHandle = int;
 
-// The outcome of a host call: a value, or the errno the host reported (0 when it succeeded).
-template <class T>
+// The value of a host call that only succeeds or fails.
+struct Done {};
+
+// The answer of every host call that can fail: its value, and the errno the host reported (0
+// when it succeeded). A write that stopped early has both: the bytes the host took, and why
+// it stopped (0 for a short count without an error).
+template <class T = Done>
 struct HostResult {
   T value{};
   int error = 0;
@@ -37,13 +42,6 @@ struct HostFileInfo {
   bool is_terminal = false;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-};
-
-// A write that stopped early says how many bytes the host accepted and why it stopped
-// (error 0 for a short count without an error).
-struct HostWrite {
-  std::size_t written = 0;
-  int error = 0;
 };
 
 // The size of the terminal on standard output; 0 for what is not known.
@@ -108,24 +106,26 @@ class Host {
   virtual HostResult<HostHandle> create_file(const std::string& path) = 0;
   virtual HostResult<HostHandle> open_device(HostDevice device, int unit, HostAccess access) = 0;
   virtual HostResult<std::size_t> read_file(HostHandle handle, char* into, std::size_t size) = 0;
-  // Writes all `size` bytes unless the host refuses some; see HostWrite. A handle that cannot
-  // take more just now (a non-blocking one) is waited on, never counted as refusing.
-  virtual HostWrite write_file(HostHandle handle, const char* bytes, std::size_t size) = 0;
-  // Cuts the file to length 0; returns 0 or the errno.
-  virtual int truncate_file(HostHandle handle) = 0;
-  // Returns 0 or the errno; the handle is given up either way, and a terminal switched to
-  // raw mode gets its settings back first.
-  virtual int close_file(HostHandle handle) = 0;
+  // Writes all `size` bytes unless the host refuses some, and answers with the bytes it
+  // took. A handle that cannot take more just now (a non-blocking one) is waited on, never
+  // counted as refusing.
+  virtual HostResult<std::size_t> write_file(HostHandle handle, const char* bytes,
+                                             std::size_t size) = 0;
+  // Cuts the file to length 0.
+  virtual HostResult<> truncate_file(HostHandle handle) = 0;
+  // The handle is given up even when the close fails, and a terminal switched to raw mode gets
+  // its settings back first.
+  virtual HostResult<> close_file(HostHandle handle) = 0;
   virtual HostResult<HostFileInfo> file_info(HostHandle handle) = 0;
   // Switches the terminal on `handle` to raw transfer (no echo, no line editing, no signal
-  // keys, no translation) until it is closed; returns 0 or the errno.
-  virtual int switch_to_raw_mode(HostHandle handle) = 0;
+  // keys, no translation) until it is closed.
+  virtual HostResult<> switch_to_raw_mode(HostHandle handle) = 0;
 
   // Directories. The current directory is an absolute path with '/' separators.
   virtual std::string current_directory() = 0;
-  // 0 when `path` names a directory entry, else the errno (ENOENT when there is none). A link
-  // is not followed: one that leads nowhere is an entry all the same.
-  virtual int find_entry(const std::string& path) = 0;
+  // Whether `path` names a directory entry (ENOENT when there is none). A link is not
+  // followed: one that leads nowhere is an entry all the same.
+  virtual HostResult<> find_entry(const std::string& path) = 0;
   // The names of the directory's entries, in no particular order, "." and ".." left out.
   virtual HostResult<std::vector<std::string>> list_directory(const std::string& path) = 0;
 

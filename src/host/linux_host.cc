@@ -25,6 +25,12 @@ HostResult<HostHandle> handle_or_error(int fd) {
   return {fd, 0};
 }
 
+// A system call's answer that is only 0 or -1 with errno.
+HostResult<> done_or_errno(int result) {
+  if (result != 0) return {{}, errno};
+  return {};
+}
+
 bool would_block(int error) {
   return error == EAGAIN || error == EWOULDBLOCK;
 }
@@ -118,12 +124,13 @@ HostResult<std::size_t> LinuxHost::read_file(HostHandle handle, char* into, std:
   }
 }
 
-HostWrite LinuxHost::write_file(HostHandle handle, const char* bytes, std::size_t size) {
+HostResult<std::size_t> LinuxHost::write_file(HostHandle handle, const char* bytes,
+                                              std::size_t size) {
   bool stream = may_wait(handle);
   if (stream) hand_over();
-  HostWrite result;
-  while (result.written < size) {
-    ssize_t n = ::write(handle, bytes + result.written, size - result.written);
+  HostResult<std::size_t> result;
+  while (result.value < size) {
+    ssize_t n = ::write(handle, bytes + result.value, size - result.value);
     if (n < 0 && errno == EINTR) {
       if (stream) hand_over();
       continue;
@@ -138,16 +145,16 @@ HostWrite LinuxHost::write_file(HostHandle handle, const char* bytes, std::size_
       break;
     }
     if (n == 0) break;  // a device that takes nothing more: a short write
-    result.written += static_cast<std::size_t>(n);
+    result.value += static_cast<std::size_t>(n);
   }
   return result;
 }
 
-int LinuxHost::truncate_file(HostHandle handle) {
-  return retry([&] { return ::ftruncate(handle, 0); }) == 0 ? 0 : errno;
+HostResult<> LinuxHost::truncate_file(HostHandle handle) {
+  return done_or_errno(retry([&] { return ::ftruncate(handle, 0); }));
 }
 
-int LinuxHost::close_file(HostHandle handle) {
+HostResult<> LinuxHost::close_file(HostHandle handle) {
   if (auto raw = raw_terminals_.find(handle); raw != raw_terminals_.end()) {
     ::tcsetattr(handle, TCSANOW, &raw->second);
     signal_state::raw_terminal_closed(handle);
@@ -157,8 +164,8 @@ int LinuxHost::close_file(HostHandle handle) {
   if (handle == opened_handle_) opened_handle_ = -1;
   // Linux gives the descriptor up even when close is interrupted, so EINTR is not an error
   // here and must not be retried: the number may already belong to another file.
-  if (::close(handle) == 0 || errno == EINTR) return 0;
-  return errno;
+  if (::close(handle) == 0 || errno == EINTR) return {};
+  return {{}, errno};
 }
 
 HostResult<HostFileInfo> LinuxHost::file_info(HostHandle handle) {
@@ -174,9 +181,9 @@ HostResult<HostFileInfo> LinuxHost::file_info(HostHandle handle) {
   return {info, 0};
 }
 
-int LinuxHost::switch_to_raw_mode(HostHandle handle) {
+HostResult<> LinuxHost::switch_to_raw_mode(HostHandle handle) {
   termios saved{};
-  if (::tcgetattr(handle, &saved) != 0) return errno;
+  if (::tcgetattr(handle, &saved) != 0) return {{}, errno};
   termios raw = saved;
   ::cfmakeraw(&raw);
   raw.c_cc[VMIN] = 1;
@@ -185,10 +192,10 @@ int LinuxHost::switch_to_raw_mode(HostHandle handle) {
   if (retry([&] { return ::tcsetattr(handle, TCSANOW, &raw); }) != 0) {
     int error = errno;
     signal_state::raw_terminal_closed(handle);
-    return error;
+    return {{}, error};
   }
   raw_terminals_[handle] = saved;
-  return 0;
+  return {};
 }
 
 std::string LinuxHost::current_directory() {
@@ -205,9 +212,9 @@ std::string LinuxHost::current_directory() {
   return "/";  // the directory is gone: only the root is certain
 }
 
-int LinuxHost::find_entry(const std::string& path) {
+HostResult<> LinuxHost::find_entry(const std::string& path) {
   struct stat st;
-  return retry([&] { return ::lstat(path.c_str(), &st); }) == 0 ? 0 : errno;
+  return done_or_errno(retry([&] { return ::lstat(path.c_str(), &st); }));
 }
 
 HostResult<std::vector<std::string>> LinuxHost::list_directory(const std::string& path) {

@@ -21,14 +21,15 @@ class LinuxHost final : public Host {
   HostResult<HostHandle> create_file(const std::string& path) override;
   HostResult<HostHandle> open_device(HostDevice device, int unit, HostAccess access) override;
   HostResult<std::size_t> read_file(HostHandle handle, char* into, std::size_t size) override;
-  HostWrite write_file(HostHandle handle, const char* bytes, std::size_t size) override;
-  int truncate_file(HostHandle handle) override;
-  int close_file(HostHandle handle) override;
+  HostResult<std::size_t> write_file(HostHandle handle, const char* bytes,
+                                     std::size_t size) override;
+  HostResult<> truncate_file(HostHandle handle) override;
+  HostResult<> close_file(HostHandle handle) override;
   HostResult<HostFileInfo> file_info(HostHandle handle) override;
-  int switch_to_raw_mode(HostHandle handle) override;
+  HostResult<> switch_to_raw_mode(HostHandle handle) override;
 
   std::string current_directory() override;
-  int find_entry(const std::string& path) override;
+  HostResult<> find_entry(const std::string& path) override;
   HostResult<std::vector<std::string>> list_directory(const std::string& path) override;
 
   std::vector<std::string> arguments() override;

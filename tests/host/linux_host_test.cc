@@ -51,32 +51,32 @@ TEST_F(LinuxHostTest, ReportsTheSystemsErrors) {
 
   HostResult<HostHandle> full = host_.open_file("/dev/full", HostAccess::write);
   ASSERT_TRUE(full.ok());
-  HostWrite write = host_.write_file(full.value, "abc", 3);
-  EXPECT_EQ(write.written, 0u);
+  HostResult<std::size_t> write = host_.write_file(full.value, "abc", 3);
+  EXPECT_EQ(write.value, 0u);
   EXPECT_EQ(write.error, ENOSPC);
-  EXPECT_EQ(host_.close_file(full.value), 0);
+  EXPECT_TRUE(host_.close_file(full.value).ok());
 }
 
 TEST_F(LinuxHostTest, FindsEntriesAndLinksWhereverTheyLead) {
   std::ofstream(at("file")) << "x";
   fs::create_symlink(at("missing"), at("dangling"));
-  EXPECT_EQ(host_.find_entry(at("file")), 0);
-  EXPECT_EQ(host_.find_entry(at("dangling")), 0);
-  EXPECT_EQ(host_.find_entry(at("missing")), ENOENT);
-  EXPECT_EQ(host_.find_entry(at("file/inside")), ENOTDIR);
-  EXPECT_EQ(host_.find_entry(at(std::string(300, 'n'))), ENAMETOOLONG);
+  EXPECT_EQ(host_.find_entry(at("file")).error, 0);
+  EXPECT_EQ(host_.find_entry(at("dangling")).error, 0);
+  EXPECT_EQ(host_.find_entry(at("missing")).error, ENOENT);
+  EXPECT_EQ(host_.find_entry(at("file/inside")).error, ENOTDIR);
+  EXPECT_EQ(host_.find_entry(at(std::string(300, 'n'))).error, ENAMETOOLONG);
 }
 
 TEST_F(LinuxHostTest, WritesReadsAndCutsFiles) {
   HostResult<HostHandle> created = host_.create_file(at("new"));
   ASSERT_TRUE(created.ok());
-  EXPECT_EQ(host_.write_file(created.value, "hello", 5).written, 5u);
-  EXPECT_EQ(host_.close_file(created.value), 0);
+  EXPECT_EQ(host_.write_file(created.value, "hello", 5).value, 5u);
+  EXPECT_TRUE(host_.close_file(created.value).ok());
 
   HostResult<HostHandle> out = host_.open_file(at("new"), HostAccess::write);
   ASSERT_TRUE(out.ok());
-  EXPECT_EQ(host_.truncate_file(out.value), 0);
-  EXPECT_EQ(host_.write_file(out.value, "bye", 3).written, 3u);
+  EXPECT_TRUE(host_.truncate_file(out.value).ok());
+  EXPECT_EQ(host_.write_file(out.value, "bye", 3).value, 3u);
   host_.close_file(out.value);
 
   HostResult<HostHandle> in = host_.open_file(at("new"), HostAccess::read);

@@ -262,10 +262,10 @@ TEST(LinuxTerminal, ATerminalOpenedAsAFileIsRawUntilItIsClosed) {
     LinuxHost host(1, kArgv);
     HostResult<HostHandle> tty = host.open_file(::ttyname(STDIN_FILENO), HostAccess::write);
     if (!tty.ok() || !host.file_info(tty.value).value.is_terminal) return 1;
-    if (host.switch_to_raw_mode(tty.value) != 0) return 2;
+    if (!host.switch_to_raw_mode(tty.value).ok()) return 2;
     termios raw = settings_of(STDIN_FILENO);
     if (raw.c_lflag & (ICANON | ECHO | ISIG) || raw.c_oflag & OPOST) return 3;
-    return host.close_file(tty.value) == 0 ? 0 : 4;
+    return host.close_file(tty.value).ok() ? 0 : 4;
   });
   EXPECT_EQ(pty.wait(), 0);
   EXPECT_TRUE(same_settings(before, settings_of(pty.terminal())));
@@ -387,8 +387,8 @@ TEST(LinuxTerminal, AFileSizeLimitFailsTheWriteInsteadOfEndingTheRun) {
     rlimit limit{10, 10};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     HostResult<HostHandle> out = host.create_file(file.string());
-    HostWrite write = host.write_file(out.value, std::string(100, 'x').data(), 100);
-    return write.written == 10 && write.error == EFBIG ? 0 : 1;
+    HostResult<std::size_t> write = host.write_file(out.value, std::string(100, 'x').data(), 100);
+    return write.value == 10 && write.error == EFBIG ? 0 : 1;
   });
   EXPECT_EQ(pty.wait(), 0) << "the run ends normally, not by SIGXFSZ";
   fs::remove(file);

@@ -221,7 +221,8 @@ HostResult<std::size_t> FakeHost::read_file(HostHandle handle, char* into, std::
   return {n, 0};
 }
 
-HostWrite FakeHost::write_file(HostHandle handle, const char* bytes, std::size_t size) {
+HostResult<std::size_t> FakeHost::write_file(HostHandle handle, const char* bytes,
+                                             std::size_t size) {
   int nth = calls(HostCall::write_file) + 1;
   if (int error = injected(HostCall::write_file)) return {0, error};
   auto it = handles_.find(handle);
@@ -246,26 +247,26 @@ HostWrite FakeHost::write_file(HostHandle handle, const char* bytes, std::size_t
   return {accepted, 0};
 }
 
-int FakeHost::truncate_file(HostHandle handle) {
-  if (int error = injected(HostCall::truncate_file)) return error;
+HostResult<> FakeHost::truncate_file(HostHandle handle) {
+  if (int error = injected(HostCall::truncate_file)) return {{}, error};
   auto it = handles_.find(handle);
-  if (it == handles_.end() || it->second.access != HostAccess::write) return EBADF;
+  if (it == handles_.end() || it->second.access != HostAccess::write) return {{}, EBADF};
   if (!it->second.node->character_device) it->second.node->data.clear();
   note("truncate " + it->second.path);
-  return 0;
+  return {};
 }
 
-int FakeHost::close_file(HostHandle handle) {
+HostResult<> FakeHost::close_file(HostHandle handle) {
   int error = injected(HostCall::close_file);
   auto it = handles_.find(handle);
   if (it == handles_.end()) {
     ++bad_closes_;
-    return EBADF;
+    return {{}, EBADF};
   }
   if (raw_handles_.erase(handle)) note("settings back " + it->second.path);
   note("close " + it->second.path);
   handles_.erase(it);  // given up even when the close reports an error, as on Linux
-  return error;
+  return {{}, error};
 }
 
 HostResult<HostFileInfo> FakeHost::file_info(HostHandle handle) {
@@ -276,19 +277,20 @@ HostResult<HostFileInfo> FakeHost::file_info(HostHandle handle) {
   return {{node.directory, node.character_device, node.terminal, 1, node.inode}, 0};
 }
 
-int FakeHost::switch_to_raw_mode(HostHandle handle) {
-  if (int error = injected(HostCall::switch_to_raw_mode)) return error;
+HostResult<> FakeHost::switch_to_raw_mode(HostHandle handle) {
+  if (int error = injected(HostCall::switch_to_raw_mode)) return {{}, error};
   auto it = handles_.find(handle);
-  if (it == handles_.end() || !it->second.node->terminal) return ENOTTY;
+  if (it == handles_.end() || !it->second.node->terminal) return {{}, ENOTTY};
   note("raw " + it->second.path);
   raw_handles_.insert(handle);
-  return 0;
+  return {};
 }
 
-int FakeHost::find_entry(const std::string& path) {
-  if (int error = injected(HostCall::find_entry)) return error;
-  if (int error = parent_error(path)) return error;
-  return find(path) ? 0 : ENOENT;
+HostResult<> FakeHost::find_entry(const std::string& path) {
+  if (int error = injected(HostCall::find_entry)) return {{}, error};
+  if (int error = parent_error(path)) return {{}, error};
+  if (!find(path)) return {{}, ENOENT};
+  return {};
 }
 
 HostResult<std::vector<std::string>> FakeHost::list_directory(const std::string& path) {

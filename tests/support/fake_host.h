@@ -81,14 +81,15 @@ class FakeHost final : public Host {
   // files, which a test adds with add_character_device.
   HostResult<HostHandle> open_device(HostDevice device, int unit, HostAccess access) override;
   HostResult<std::size_t> read_file(HostHandle handle, char* into, std::size_t size) override;
-  HostWrite write_file(HostHandle handle, const char* bytes, std::size_t size) override;
-  int truncate_file(HostHandle handle) override;
-  int close_file(HostHandle handle) override;
+  HostResult<std::size_t> write_file(HostHandle handle, const char* bytes,
+                                     std::size_t size) override;
+  HostResult<> truncate_file(HostHandle handle) override;
+  HostResult<> close_file(HostHandle handle) override;
   HostResult<HostFileInfo> file_info(HostHandle handle) override;
-  int switch_to_raw_mode(HostHandle handle) override;
+  HostResult<> switch_to_raw_mode(HostHandle handle) override;
 
   std::string current_directory() override { return current_directory_; }
-  int find_entry(const std::string& path) override;
+  HostResult<> find_entry(const std::string& path) override;
   // In the order the files were made (a link beside what it names), which is seldom byte
   // order, as on a real disk.
   HostResult<std::vector<std::string>> list_directory(const std::string& path) override;

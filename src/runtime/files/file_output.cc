@@ -46,23 +46,22 @@ void FileTable::write_out(int number, bool closing) {
   bool on_disk = !file.character_device;
   if (file.truncation_pending) {
     file.truncation_pending = false;
-    if (int error = host_.truncate_file(file.handle)) {
+    if (HostResult<> cut = host_.truncate_file(file.handle); !cut.ok()) {
       if (closing) remove(number);
-      raise_error(write_error(error, on_disk));
+      raise_error(write_error(cut.error, on_disk));
     }
   }
   if (file.position == 0) return;
-  HostWrite write = host_.write_file(file.handle, file.buffer.data(), file.position);
-  if (write.written == file.position) {
+  HostResult<std::size_t> write = host_.write_file(file.handle, file.buffer.data(), file.position);
+  if (write.value == file.position) {
     file.position = 0;
     return;
   }
   // Keep what the host did not take, so that nothing is written twice.
-  std::memmove(file.buffer.data(), file.buffer.data() + write.written,
-               file.position - write.written);
-  file.position -= write.written;
+  std::memmove(file.buffer.data(), file.buffer.data() + write.value, file.position - write.value);
+  file.position -= write.value;
   // A full disk ends the file at once; what the host accepted stays in it.
-  if (closing || is_full(write.error)) remove(number);
+  if (closing || ends_the_file(write.error)) remove(number);
   raise_error(write_error(write.error, on_disk));
 }
 

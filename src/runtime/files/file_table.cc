@@ -1,6 +1,5 @@
 #include "runtime/files/file_table.h"
 
-#include <cerrno>
 #include <optional>
 #include <utility>
 
@@ -153,7 +152,7 @@ void FileTable::open_host_file(const CanonicalName& name, int number, FileMode m
   }
 
   // A terminal transfers raw, as a DOS device switched to raw mode does, until it is closed.
-  if (info.value.is_terminal && host_.switch_to_raw_mode(handle) != 0) {
+  if (info.value.is_terminal && !host_.switch_to_raw_mode(handle).ok()) {
     raise_error(ErrorNumber::device_io_error);
   }
 
@@ -175,11 +174,12 @@ int FileTable::open_handle(const std::string& path, FileMode mode) {
   }
   // An existing file is opened as it is: it is cut to length 0 only by its first write-out.
   HostResult<HostHandle> opened = host_.open_file(path, HostAccess::write);
-  if (opened.error == ENOENT) {
+  if (is_missing(opened.error)) {
     HostResult<HostHandle> created = host_.create_file(path);
     if (created.ok()) {
-      if (int error = host_.close_file(created.value)) raise_error(write_error(error, true));
-    } else if (created.error != EEXIST) {
+      HostResult<> closed = host_.close_file(created.value);
+      if (!closed.ok()) raise_error(write_error(closed.error, true));
+    } else if (!already_exists(created.error)) {
       raise_error(create_error(created.error));
     }
     opened = host_.open_file(path, HostAccess::write);
@@ -211,7 +211,8 @@ void FileTable::close_file(int number) {
   bool on_disk = !file.character_device;
   strings_.give_back(file.room);
   records_[number].reset();
-  if (int error = host_.close_file(handle)) raise_error(write_error(error, on_disk));
+  HostResult<> closed = host_.close_file(handle);
+  if (!closed.ok()) raise_error(write_error(closed.error, on_disk));
 }
 
 void FileTable::remove(int number) {

@@ -2,13 +2,64 @@
 
 #include <cerrno>
 
-#include "runtime/errors/device_failure.h"
-
 namespace velko {
+namespace {
+
+// A failure below the file level: a write-protected or missing medium, an unknown unit, an I/O
+// error. Each reads as the run-time error a critical error of its kind gives; a disk and
+// another device differ for a missing or unknown medium.
+std::optional<ErrorNumber> device_failure(int host_error, bool on_disk) {
+  switch (host_error) {
+    case EROFS:  // write-protected
+      return ErrorNumber::permission_denied;
+    case ENXIO:  // unknown unit
+    case ENODEV:
+      return ErrorNumber::device_unavailable;
+    case ENOMEDIUM:  // not ready
+      return on_disk ? ErrorNumber::disk_not_ready : ErrorNumber::device_timeout;
+    case ETIMEDOUT:
+      return ErrorNumber::device_timeout;
+    case EMEDIUMTYPE:  // unknown media
+      return on_disk ? ErrorNumber::disk_media_error : ErrorNumber::device_io_error;
+    case EIO:
+      return ErrorNumber::device_io_error;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The nearest the host comes to a sharing or lock violation.
+bool is_in_use(int host_error) {
+  return host_error == EBUSY || host_error == ETXTBSY;
+}
+
+}  // namespace
+
+bool is_missing(int host_error) {
+  return host_error == ENOENT;
+}
+
+bool already_exists(int host_error) {
+  return host_error == EEXIST;
+}
+
+bool ends_the_file(int host_error) {
+  switch (host_error) {
+    case 0:  // a short count: the host took what it could
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:  // the file-size limit
+    case EPIPE:  // a stream whose reader has gone takes nothing more, ever
+      return true;
+    default:
+      return false;
+  }
+}
 
 ErrorNumber open_error(int host_error, FileMode mode) {
   bool input = mode == FileMode::input;
   if (auto failure = device_failure(host_error, true)) return *failure;
+  if (is_in_use(host_error)) return ErrorNumber::permission_denied;
   switch (host_error) {
     case ENOENT:
       return input ? ErrorNumber::file_not_found : ErrorNumber::too_many_files;
@@ -18,9 +69,6 @@ ErrorNumber open_error(int host_error, FileMode mode) {
     case EPERM:
     case EISDIR:
       return ErrorNumber::path_file_access_error;
-    case EBUSY:  // the nearest the host comes to a sharing violation
-    case ETXTBSY:
-      return ErrorNumber::permission_denied;
     default:  // too many open files among them
       return input ? ErrorNumber::file_not_found : ErrorNumber::too_many_files;
   }
@@ -49,18 +97,15 @@ std::optional<ErrorNumber> listing_error(int host_error) {
 
 ErrorNumber read_error(int host_error, bool on_disk) {
   if (auto failure = device_failure(host_error, on_disk)) return *failure;
-  if (host_error == EBUSY || host_error == ETXTBSY) return ErrorNumber::permission_denied;
+  if (is_in_use(host_error)) return ErrorNumber::permission_denied;
   return ErrorNumber::path_file_access_error;
 }
 
 ErrorNumber write_error(int host_error, bool on_disk) {
-  if (is_full(host_error)) return on_disk ? ErrorNumber::disk_full : ErrorNumber::device_io_error;
+  if (ends_the_file(host_error)) {
+    return on_disk ? ErrorNumber::disk_full : ErrorNumber::device_io_error;
+  }
   return read_error(host_error, on_disk);
-}
-
-bool is_full(int host_error) {
-  return host_error == 0 || host_error == ENOSPC || host_error == EDQUOT || host_error == EFBIG ||
-         host_error == EPIPE;
 }
 
 }  // namespace velko

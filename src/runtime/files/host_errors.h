@@ -7,8 +7,18 @@
 
 namespace velko {
 
-// How the errors of the host's file calls read as run-time errors.
+// What the errors the host reports mean to the run-time, in one place: no other file looks at
+// an errno.
 
+// The entry that a call named is not there.
+bool is_missing(int host_error);
+// The entry that a create named is there already.
+bool already_exists(int host_error);
+// Whether a write that stopped early ends the file at once: the medium, or the file's size
+// limit, is full (a short count without an error counts so), or the reader of a stream is gone.
+bool ends_the_file(int host_error);
+
+// The run-time error of a failed call of each kind.
 ErrorNumber open_error(int host_error, FileMode mode);
 ErrorNumber create_error(int host_error);
 // For a listing of a directory that a name is looked up in; nothing for a refusal that is
@@ -17,8 +27,5 @@ std::optional<ErrorNumber> listing_error(int host_error);
 ErrorNumber read_error(int host_error, bool on_disk);
 // For a write, a truncation or a close that the host refused.
 ErrorNumber write_error(int host_error, bool on_disk);
-// Whether a write that stopped early stopped because the medium is full (or, on a
-// character device, because the reader went away).
-bool is_full(int host_error);
 
 }  // namespace velko

@@ -32,8 +32,8 @@ int step_finding(const std::string& entry, const Component& part, int last_step)
 std::optional<std::string> entry_named(Host& host, const std::string& directory,
                                        const Component& part, int last_step) {
   std::string prefix = directory == "/" ? directory : directory + '/';
-  if (host.find_entry(prefix + part.spelling) == 0) return part.spelling;
-  if (part.text != part.spelling && host.find_entry(prefix + part.text) == 0) return part.text;
+  if (host.find_entry(prefix + part.spelling).ok()) return part.spelling;
+  if (part.text != part.spelling && host.find_entry(prefix + part.text).ok()) return part.text;
 
   HostResult<std::vector<std::string>> listing = host.list_directory(directory);
   if (!listing.ok()) {
