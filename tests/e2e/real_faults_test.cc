@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -129,16 +130,26 @@ std::string velko_as_a_user(const ScratchDirectory& scratch) {
   return "setpriv --reuid=65534 --regid=65534 --clear-groups " + shell_quoted(copy);
 }
 
+// The exit status, as the shell prints it, of velko run on `name` in `scratch` as a user whom
+// permission bits bind; nothing when that cannot be done here.
+std::optional<std::string> status_as_a_user(const ScratchDirectory& scratch,
+                                            const std::string& name) {
+  std::string velko = velko_as_a_user(scratch);
+  if (velko.empty()) return std::nullopt;
+  return shell("cd " + shell_quoted(scratch.path()) + " && " + velko + " " + name +
+               " >/dev/null 2>&1 </dev/null; echo $?");
+}
+
+constexpr const char* kNoOtherUser = "running as root, and setpriv is not installed";
+
 TEST(RealFaults, AnOutputFileTheUserMayNotWrite) {
   ScratchDirectory scratch;
   scratch.write("LOG.1", mixed_log());
   scratch.write("LOG.1U", "keep me\r\n");
   ::chmod((scratch / "LOG.1U").c_str(), 0444);
   ::chmod(scratch.path().c_str(), 0777);
-  std::string velko = velko_as_a_user(scratch);
-  if (velko.empty()) GTEST_SKIP() << "running as root, and setpriv is not installed";
-  std::string status = shell("cd " + shell_quoted(scratch.path()) + " && " + velko +
-                             " LOG.1 >/dev/null 2>&1 </dev/null; echo $?");
+  std::optional<std::string> status = status_as_a_user(scratch, "LOG.1");
+  if (!status) GTEST_SKIP() << kNoOtherUser;
   EXPECT_EQ(status, "75\n");
   EXPECT_EQ(scratch.read("LOG.1U"), "keep me\r\n");
   EXPECT_EQ(scratch.read("LOG.1"), mixed_log());
@@ -151,10 +162,8 @@ TEST(RealFaults, AnOutputNameThatIsAReadOnlySourceIsAlreadyOpen) {
   scratch.write("LOG.123", mixed_log());
   ::chmod((scratch / "LOG.123").c_str(), 0444);
   ::chmod(scratch.path().c_str(), 0777);
-  std::string velko = velko_as_a_user(scratch);
-  if (velko.empty()) GTEST_SKIP() << "running as root, and setpriv is not installed";
-  std::string status = shell("cd " + shell_quoted(scratch.path()) + " && " + velko +
-                             " LOG.123 >/dev/null 2>&1 </dev/null; echo $?");
+  std::optional<std::string> status = status_as_a_user(scratch, "LOG.123");
+  if (!status) GTEST_SKIP() << kNoOtherUser;
   EXPECT_EQ(status, "55\n");
   EXPECT_EQ(scratch.read("LOG.123"), mixed_log());
 }
@@ -169,7 +178,7 @@ TEST(RealFaults, ADirectoryTheUserMaySearchButNotList) {
   scratch.write("locked/log.1", mixed_log());
   scratch.write("locked/Sub/LOG.1", mixed_log());
   std::string velko = velko_as_a_user(scratch);
-  if (velko.empty()) GTEST_SKIP() << "running as root, and setpriv is not installed";
+  if (velko.empty()) GTEST_SKIP() << kNoOtherUser;
   // Search only, for whoever runs velko: the owner, or nobody.
   ::chmod((scratch / "locked").c_str(), 0111);
   ::chmod((scratch / "locked/Sub").c_str(), 0777);

@@ -155,12 +155,6 @@ TEST(TerminalRoundTrip, RandomPrintsGiveTheSameScreen) {
   }
 }
 
-}  // namespace
-}  // namespace velko
-
-namespace velko {
-namespace {
-
 // A console on a terminal of kind `kind` whose screen is `columns` x `rows`, with a grid of
 // W x R for that size, its cursor starting at (row, 1).
 std::unique_ptr<EmulatedTerminal> on_screen(int kind, int columns, int rows, int row) {

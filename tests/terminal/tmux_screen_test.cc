@@ -119,12 +119,6 @@ TEST_F(TmuxScreen, TheErrorScreenAndNoColour) {
   }
 }
 
-}  // namespace
-}  // namespace velko
-
-namespace velko {
-namespace {
-
 TEST_F(TmuxScreen, AnUnknownTerminalGetsAnsiAndADumbOneThePlainStream) {
   for (const char* term : {"no-such-terminal", "dumb"}) {
     SCOPED_TRACE(term);

@@ -90,12 +90,6 @@ TEST(SetColour, ChecksEveryArgumentBeforeChangingAnything) {
   EXPECT_EQ(p.bytes(), "");  // colours never reach standard output
 }
 
-}  // namespace
-}  // namespace velko
-
-namespace velko {
-namespace {
-
 // The plain stream on a terminal that cannot place its cursor (TERM=dumb).
 struct OnDumbTerminal {
   FakeHost host;

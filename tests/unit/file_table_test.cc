@@ -351,12 +351,6 @@ TEST(FileTable, AStreamSourceDeliversByte26AsData) {
   EXPECT_EQ(f.table.end_of_file(1), -1);
 }
 
-}  // namespace
-}  // namespace velko
-
-namespace velko {
-namespace {
-
 TEST(FileTable, AKeyboardEndsAnItemAtItsReturnWithoutWaitingForMore) {
   Files f;
   f.host.add_character_device("/dev/keyboard", "ab\rcd\r");
@@ -369,12 +363,6 @@ TEST(FileTable, AKeyboardEndsAnItemAtItsReturnWithoutWaitingForMore) {
   EXPECT_EQ(item.view(), "cd");
   EXPECT_EQ(error_of([&] { f.table.open("KYBD:", 2, kBuffer, kOut); }), ErrorNumber::bad_file_mode);
 }
-
-}  // namespace
-}  // namespace velko
-
-namespace velko {
-namespace {
 
 TEST(FileTable, ATerminalOpenedAsAFileIsRawUntilItIsClosed) {
   Files f;

@@ -225,12 +225,6 @@ TEST(ScreenConsole, FortyColumnsWrapAtForty) {
   EXPECT_EQ(s.row(2), "x");
 }
 
-}  // namespace
-}  // namespace velko
-
-namespace velko {
-namespace {
-
 TEST(ScreenConsole, IsDrawnAnewAfterAResumeOrAResizeBeforeItPrintsOrTheHostWaits) {
   Screen s(1, 1);
   s.console.print_line("before");
