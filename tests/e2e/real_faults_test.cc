@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -119,38 +118,52 @@ TEST(RealFaults, AReadOnlyFileSystemRefusesTheOutput) {
   EXPECT_NE(::access((disk / "LOG.1U").c_str(), F_OK), 0);
 }
 
-// How a test runs velko as a user whom permission bits bind: itself, or nobody when the test
-// is root, for whom they stop nothing. Nobody runs a copy in the scratch directory, since the
-// build tree can lie in a directory that only root may enter. Empty when that cannot be done.
-std::string velko_as_a_user(const ScratchDirectory& scratch) {
-  if (geteuid() != 0) return shell_quoted(kVelko);
-  if (shell("command -v setpriv").empty()) return "";
+// How a test runs velko as a user whom permission bits bind: the command, or why there is
+// none here. That is the test's own user, or nobody when the test is root, for whom the bits
+// stop nothing. Nobody runs a copy in the scratch directory, which it may enter, since the
+// build tree can lie in a directory that only root may enter.
+struct OtherUser {
+  std::string command;
+  std::string why_not;
+};
+
+OtherUser velko_as_a_user(const ScratchDirectory& scratch) {
+  if (geteuid() != 0) return {shell_quoted(kVelko), ""};
+  if (shell("command -v setpriv").empty()) return {"", "running as root without setpriv"};
+  ::chmod(scratch.path().c_str(), 0711);
   std::string copy = scratch / "velko";
   shell("cp " + shell_quoted(kVelko) + " " + shell_quoted(copy));
-  return "setpriv --reuid=65534 --regid=65534 --clear-groups " + shell_quoted(copy);
+  std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + shell_quoted(copy);
+  if (shell(command + " --version >/dev/null 2>&1; echo $?") != "0\n") {
+    return {"",
+            "user nobody cannot run velko here (the system's own directories are closed to it)"};
+  }
+  return {command, ""};
 }
 
 // The exit status, as the shell prints it, of velko run on `name` in `scratch` as a user whom
-// permission bits bind; nothing when that cannot be done here.
-std::optional<std::string> status_as_a_user(const ScratchDirectory& scratch,
-                                            const std::string& name) {
-  std::string velko = velko_as_a_user(scratch);
-  if (velko.empty()) return std::nullopt;
-  return shell("cd " + shell_quoted(scratch.path()) + " && " + velko + " " + name +
-               " >/dev/null 2>&1 </dev/null; echo $?");
-}
+// permission bits bind; or why that cannot be done here.
+struct StatusAsAUser {
+  std::string status;
+  std::string why_not;
+};
 
-constexpr const char* kNoOtherUser = "running as root, and setpriv is not installed";
+StatusAsAUser status_as_a_user(const ScratchDirectory& scratch, const std::string& name) {
+  OtherUser user = velko_as_a_user(scratch);
+  if (user.command.empty()) return {"", user.why_not};
+  return {shell("cd " + shell_quoted(scratch.path()) + " && " + user.command + " " + name +
+                " >/dev/null 2>&1 </dev/null; echo $?"),
+          ""};
+}
 
 TEST(RealFaults, AnOutputFileTheUserMayNotWrite) {
   ScratchDirectory scratch;
   scratch.write("LOG.1", mixed_log());
   scratch.write("LOG.1U", "keep me\r\n");
   ::chmod((scratch / "LOG.1U").c_str(), 0444);
-  ::chmod(scratch.path().c_str(), 0777);
-  std::optional<std::string> status = status_as_a_user(scratch, "LOG.1");
-  if (!status) GTEST_SKIP() << kNoOtherUser;
-  EXPECT_EQ(status, "75\n");
+  StatusAsAUser run = status_as_a_user(scratch, "LOG.1");
+  if (!run.why_not.empty()) GTEST_SKIP() << run.why_not;
+  EXPECT_EQ(run.status, "75\n");
   EXPECT_EQ(scratch.read("LOG.1U"), "keep me\r\n");
   EXPECT_EQ(scratch.read("LOG.1"), mixed_log());
 }
@@ -161,10 +174,9 @@ TEST(RealFaults, AnOutputNameThatIsAReadOnlySourceIsAlreadyOpen) {
   ScratchDirectory scratch;
   scratch.write("LOG.123", mixed_log());
   ::chmod((scratch / "LOG.123").c_str(), 0444);
-  ::chmod(scratch.path().c_str(), 0777);
-  std::optional<std::string> status = status_as_a_user(scratch, "LOG.123");
-  if (!status) GTEST_SKIP() << kNoOtherUser;
-  EXPECT_EQ(status, "55\n");
+  StatusAsAUser run = status_as_a_user(scratch, "LOG.123");
+  if (!run.why_not.empty()) GTEST_SKIP() << run.why_not;
+  EXPECT_EQ(run.status, "55\n");
   EXPECT_EQ(scratch.read("LOG.123"), mixed_log());
 }
 
@@ -177,8 +189,8 @@ TEST(RealFaults, ADirectoryTheUserMaySearchButNotList) {
   ::mkdir((scratch / "locked/Sub").c_str(), 0755);
   scratch.write("locked/log.1", mixed_log());
   scratch.write("locked/Sub/LOG.1", mixed_log());
-  std::string velko = velko_as_a_user(scratch);
-  if (velko.empty()) GTEST_SKIP() << kNoOtherUser;
+  OtherUser user = velko_as_a_user(scratch);
+  if (!user.why_not.empty()) GTEST_SKIP() << user.why_not;
   // Search only, for whoever runs velko: the owner, or nobody.
   ::chmod((scratch / "locked").c_str(), 0111);
   ::chmod((scratch / "locked/Sub").c_str(), 0777);
@@ -193,7 +205,7 @@ TEST(RealFaults, ADirectoryTheUserMaySearchButNotList) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    std::string status = shell("cd " + shell_quoted(scratch.path()) + " && " + velko + " " +
+    std::string status = shell("cd " + shell_quoted(scratch.path()) + " && " + user.command + " " +
                                row.name + " >/dev/null 2>&1 </dev/null; echo $?");
     EXPECT_EQ(status, row.status);
   }
