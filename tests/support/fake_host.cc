@@ -110,6 +110,10 @@ void FakeHost::cut_write_short(int nth, std::size_t accepted) {
   short_writes_[nth] = accepted;
 }
 
+void FakeHost::before(HostCall call, int nth, std::function<void()> change) {
+  changes_[{call, nth}] = std::move(change);
+}
+
 bool FakeHost::exists(const std::string& path) const {
   return find(path) != nullptr;
 }
@@ -126,6 +130,7 @@ int FakeHost::calls(HostCall call) const {
 
 int FakeHost::injected(HostCall call) {
   int nth = ++counts_[call];
+  if (auto change = changes_.find({call, nth}); change != changes_.end()) change->second();
   auto it = faults_.find({call, nth});
   if (it == faults_.end()) return 0;
   // The host retries an interrupted call, as the Linux host does: it goes through.

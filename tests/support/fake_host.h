@@ -61,6 +61,9 @@ class FakeHost final : public Host {
   // Faults. `nth` counts calls of that kind from the start of the run, from 1.
   void fail(HostCall call, int nth, int error);
   void cut_write_short(int nth, std::size_t accepted);
+  // Another process at work: `change` runs just before the nth call of that kind does
+  // anything, and may change the files the call finds.
+  void before(HostCall call, int nth, std::function<void()> change);
 
   // What happened.
   bool exists(const std::string& path) const;
@@ -176,6 +179,7 @@ class FakeHost final : public Host {
   std::map<HostHandle, OpenFile> handles_;
   std::map<HostCall, int> counts_;
   std::map<std::pair<HostCall, int>, int> faults_;
+  std::map<std::pair<HostCall, int>, std::function<void()>> changes_;
   std::map<int, std::size_t> short_writes_;
   std::vector<std::string> log_;
   std::string standard_output_;

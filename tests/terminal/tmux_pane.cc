@@ -74,7 +74,9 @@ Pane::Pane(int columns, int rows) : columns_(columns), rows_(rows) {
   dir_ = fs::temp_directory_path() /
          ("velko-tmux-" + std::to_string(getpid()) + "-" + std::to_string(++count_));
   fs::create_directories(dir_);
-  socket_ = dir_.filename().string();
+  // The server's socket lives in the scratch directory, so that removing the directory removes
+  // it; under tmux's own directory for sockets every pane would leave one behind.
+  socket_ = (dir_ / "tmux.sock").string();
 }
 
 Pane::~Pane() {
@@ -93,7 +95,7 @@ std::string Pane::file(const std::string& name) {
 }
 
 std::string Pane::finished_command(const std::string& socket) {
-  return "tmux -L " + socket + " wait-for -S done";
+  return "tmux -S " + shell_quoted(socket) + " wait-for -S done";
 }
 
 bool Pane::run(const std::string& script, bool wait) {
@@ -104,7 +106,8 @@ bool Pane::run(const std::string& script, bool wait) {
 }
 
 bool Pane::wait_until_finished() {
-  return run_command("timeout 20 tmux -L " + socket_ + " wait-for done; echo $?") == "0\n";
+  return run_command("timeout 20 tmux -S " + shell_quoted(socket_) + " wait-for done; echo $?") ==
+         "0\n";
 }
 
 void Pane::start_shell() {
@@ -145,7 +148,7 @@ bool Pane::wait_for_text(const std::string& text, int timeout_ms) {
 }
 
 std::string Pane::tmux(const std::string& arguments) {
-  return run_command("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+  return run_command("tmux -S " + shell_quoted(socket_) + " " + arguments + " 2>/dev/null");
 }
 
 }  // namespace velko::testing

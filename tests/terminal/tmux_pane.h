@@ -39,7 +39,8 @@ class TmuxTest : public ::testing::Test {
   }
 };
 
-// One pane of the given size, in a scratch directory of its own.
+// One pane of the given size, in a scratch directory of its own, which also holds the socket
+// of the pane's tmux server.
 class Pane {
  public:
   Pane(int columns, int rows);
@@ -63,6 +64,7 @@ class Pane {
   std::string pid_of(const std::string& name);
   // Gives the pane's window a new size, as a user dragging it does.
   void resize(int columns, int rows);
+  // The command that says `finished` to the server on `socket`, the path of its socket.
   static std::string finished_command(const std::string& socket);
   const std::string& socket() const { return socket_; }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/canonical_name.h"
@@ -101,6 +102,65 @@ TEST(HostPath, TheCurrentDirectoryIsTakenAsTheHostSpellsIt) {
   EXPECT_EQ(host_path(host, name, kIn), "/home/A Long User Name/logs/dsz.1");
   EXPECT_EQ(host.calls(HostCall::list_directory), 0);
   EXPECT_EQ(host.calls(HostCall::find_entry), 1);
+}
+
+// Where several entries tie at the step that finds them, the first in byte order wins,
+// whatever order the directory lists them in; an earlier step wins over byte order. Each pair
+// is made in both orders.
+TEST(HostPath, TiesGoToTheFirstInByteOrderWhateverTheListing) {
+  struct {
+    const char* typed;
+    const char* one;
+    const char* other;
+    const char* path;
+  } const rows[] = {
+      {"LOG.3", "/w/log.3", "/w/Log.3", "/w/Log.3"},  // upper-cased
+      {"REPORTS-.202", "/w/reports-2024-b", "/w/reports-2024-a", "/w/reports-2024-a"},  // reduced
+      {"TRANSFER.S", "/w/TRANSFERS", "/w/transfer.s", "/w/transfer.s"},  // upper-cased first
+      {"TRANSFER.S/DSZ.1", "/w/transfers/dsz.1", "/w/Transfers/dsz.1", "/w/Transfers/dsz.1"},
+  };
+  for (const auto& row : rows) {
+    for (bool one_first : {true, false}) {
+      const char* made_first = one_first ? row.one : row.other;
+      SCOPED_TRACE(::testing::Message() << row.typed << ", " << made_first << " made first");
+      FakeHost host;
+      host.set_current_directory("/w");
+      host.add_file(made_first, "");
+      host.add_file(one_first ? row.other : row.one, "");
+      EXPECT_EQ(host_path(host, canonical_name(row.typed, {"w"}), kIn), row.path);
+    }
+  }
+}
+
+// A directory along the path is never opened, so a refusal to list it that the open of the
+// last component would have met and reported is reported as that open's refusal would be.
+TEST(HostPath, ARefusedListingOfADirectoryAlongThePathIsReported) {
+  struct {
+    const char* typed;
+    FileMode mode;
+    int refused;
+    ErrorNumber error;
+  } const rows[] = {
+      {"TRANSFER.S/DSZ.1", kIn, EIO, ErrorNumber::device_io_error},
+      {"TRANSFER.S/DSZ.1U", kOut, EIO, ErrorNumber::device_io_error},
+      {"TRANSFER.S/DSZ.1", kIn, ENOTDIR, ErrorNumber::path_not_found},
+      {"TRANSFER.S/DSZ.1", kIn, EMFILE, ErrorNumber::file_not_found},
+      {"TRANSFER.S/DSZ.1U", kOut, EMFILE, ErrorNumber::too_many_files},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::Message()
+                 << row.typed << " refused with " << strerrorname_np(row.refused));
+    FakeHost host;
+    fill(host);
+    host.fail(HostCall::list_directory, 1, row.refused);
+    try {
+      std::string path = host_path(host, canonical_name(row.typed, {"w"}), row.mode);
+      ADD_FAILURE() << "found " << path;
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.number, row.error);
+    }
+    EXPECT_EQ(host.calls(HostCall::list_directory), 1) << "nothing is looked for below it";
+  }
 }
 
 }  // namespace

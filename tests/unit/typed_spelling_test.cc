@@ -31,5 +31,19 @@ TEST(TypedSpelling, TheLettersOfTheCommandLineKeepTheirCase) {
   }
 }
 
+// The typed spelling ends at the first byte where the name and the command line part: bytes
+// that agree again after it are not the user's spelling of them.
+TEST(TypedSpelling, StopsAtTheFirstByteWhereTheyDiffer) {
+  const Spelling kParted[] = {
+      {"LAG.1", "log.1", "lAG.1"},
+      {"LOG.1U", "log.2u", "log.1U"},
+      {"LOGS/DSZ.1", "logz/dsz.1", "logS/DSZ.1"},
+  };
+  for (const Spelling& s : kParted) {
+    EXPECT_EQ(typed_spelling(s.name, s.command_line), s.typed)
+        << s.name << " from " << s.command_line;
+  }
+}
+
 }  // namespace
 }  // namespace velko

@@ -30,7 +30,8 @@ int step_finding(const std::string& entry, const Component& part, int last_step)
 // directory is listed: most names need nothing more, and so they are found in a directory
 // that the user may search but not list.
 std::optional<std::string> entry_named(Host& host, const std::string& directory,
-                                       const Component& part, int last_step) {
+                                       const Component& part, bool last, FileMode mode) {
+  int last_step = last && mode == FileMode::output ? kLastStepForOutput : kLastStep;
   std::string prefix = directory == "/" ? directory : directory + '/';
   if (host.find_entry(prefix + part.spelling).ok()) return part.spelling;
   if (part.text != part.spelling && host.find_entry(prefix + part.text).ok()) return part.text;
@@ -38,7 +39,11 @@ std::optional<std::string> entry_named(Host& host, const std::string& directory,
   HostResult<std::vector<std::string>> listing = host.list_directory(directory);
   if (!listing.ok()) {
     if (std::optional<ErrorNumber> error = listing_error(listing.error)) raise_error(*error);
-    return part.text;  // the open meets the refusal again and reports it
+    // The open of the last component meets the refusal again and reports it as its own. A
+    // directory along the path is never opened: looking further below it would only find
+    // nothing, so its refusal is reported here, as an open's would be.
+    if (!last) raise_error(open_error(listing.error, mode));
+    return part.text;
   }
   const std::string* found = nullptr;
   int found_step = 0;
@@ -82,8 +87,7 @@ std::string host_path(Host& host, const CanonicalName& name, FileMode mode) {
       path += part.spelling;
       continue;
     }
-    int last_step = last && mode == FileMode::output ? kLastStepForOutput : kLastStep;
-    std::optional<std::string> entry = entry_named(host, directory, part, last_step);
+    std::optional<std::string> entry = entry_named(host, directory, part, last, mode);
     if (!entry && !last) raise_error(ErrorNumber::path_not_found);
     path += entry.value_or(part.text);
   }

@@ -26,7 +26,8 @@ std::vector<std::string> directory_components(std::string_view host_directory);
 // the output's name is never written to. A last component that no step finds keeps its
 // canonical spelling, under which a new file is created and a missing one reported. Raises
 // 76 for a missing directory, and 75 for a directory that may not be listed when a component
-// needs its listing.
+// needs its listing; any other refusal of a listing is left to the open when it is the last
+// component's directory, and raised as an open's refusal otherwise.
 std::string host_path(Host& host, const CanonicalName& name, FileMode mode);
 
 }  // namespace velko
