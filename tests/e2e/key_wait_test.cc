@@ -1,0 +1,114 @@
+// The key wait of the real binary on a pseudo-terminal that the test plays: which keys end it,
+// which are thrown away, and that it waits on a standard input that does not block. A file-size
+// limit of 0 makes the error screen's ending fail to write the upper file out, which gives a
+// fatal report and then the key wait.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/fifo.h"
+#include "support/pty.h"
+#include "velko_process.h"
+
+namespace velko::e2e {
+namespace {
+
+using testing::Pty;
+
+const std::string kVelko = VELKO_BINARY;
+// An upper item, then an item of blanks at the end: error 62 with "A" still in the buffer.
+const std::string kFailingLog = "A\r\nz, ";
+const std::string kPrompt = "Hit any key to return to system";
+
+void sleep_ms(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Runs velko on LOG.1 in `dir` under sh on `pty` with no room for any file, answers its cursor
+// query, and has the script report the status and, in hex, what was left in the terminal's
+// input for the next reader.
+void start(Pty& pty, const ScratchDirectory& dir, bool read_what_is_left = true) {
+  std::string script = "ulimit -f 0; " + kVelko + " LOG.1; echo \"@@status $?\"";
+  if (read_what_is_left) {
+    script += "; stty -icanon -echo min 0 time 3; printf '@@left'; od -An -tx1; echo '@@end'";
+  }
+  pty.start_program({"/bin/sh", "-c", script}, {"TERM=xterm-256color", "LC_ALL=C.UTF-8"},
+                    dir.path());
+  if (pty.wait_for("\033[6n")) pty.type("\033[1;1R");
+}
+
+std::string left_over(const Pty& pty) {
+  const std::string& out = pty.output();
+  std::size_t from = out.find("@@left");
+  std::size_t to = out.find("@@end");
+  if (from == std::string::npos || to == std::string::npos) return "(not reported)";
+  std::string hex = out.substr(from + 6, to - from - 6);
+  std::string bytes;
+  for (std::size_t at = 0; (at = hex.find_first_not_of(" \r\n", at)) != std::string::npos;
+       at += 2) {
+    bytes += static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
+  }
+  return bytes;
+}
+
+// Two-byte UTF-8 characters, the ones whose lead byte is the lowest there is among them
+// included: each is one key, read whole, and nothing of it is left for the shell.
+TEST(KeyWait, ATwoByteCharacterIsOneKey) {
+  for (const char* key : {"\xC2\xA3", "\xC2\xB0", "\xC3\xA9"}) {
+    SCOPED_TRACE(key);
+    ScratchDirectory dir;
+    dir.write("LOG.1", kFailingLog);
+    Pty pty;
+    start(pty, dir);
+    ASSERT_TRUE(pty.wait_for(kPrompt));
+    sleep_ms(300);  // past the pause
+    pty.type(key);
+    EXPECT_EQ(pty.wait(), 0);
+    EXPECT_NE(pty.output().find("@@status 62"), std::string::npos);
+    EXPECT_EQ(left_over(pty), "");
+  }
+}
+
+// Keys typed while the run went on are thrown away when it waits for a key: only one pressed
+// after the prompt ends the wait.
+TEST(KeyWait, KeysTypedBeforeThePromptDoNotEndTheWait) {
+  ScratchDirectory dir;
+  ASSERT_EQ(::mkfifo((dir / "LOG.1").c_str(), 0600), 0);
+  Pty pty;
+  start(pty, dir);
+  ASSERT_TRUE(pty.wait_for("SCANNING LOG.1"));
+  pty.type("xy");
+  sleep_ms(100);
+  ASSERT_TRUE(testing::feed_fifo(dir / "LOG.1", kFailingLog));
+  ASSERT_TRUE(pty.wait_for(kPrompt));
+  EXPECT_EQ(pty.wait(500), 1000) << "a key typed before the prompt ended the wait";
+  pty.type("q");
+  EXPECT_EQ(pty.wait(), 0);
+  EXPECT_NE(pty.output().find("@@status 62"), std::string::npos);
+  EXPECT_EQ(left_over(pty), "") << "neither the keys typed before nor the one that ended it";
+}
+
+// Another program may leave the terminal's line non-blocking for everyone who shares it: a
+// read that finds no key yet is no end of the input, and the wait goes on until a key comes.
+TEST(KeyWait, ANonBlockingStandardInputIsWaitedOn) {
+  ScratchDirectory dir;
+  dir.write("LOG.1", kFailingLog);
+  Pty pty;
+  ::fcntl(pty.terminal(), F_SETFL, ::fcntl(pty.terminal(), F_GETFL) | O_NONBLOCK);
+  start(pty, dir, false);
+  ASSERT_TRUE(pty.wait_for(kPrompt));
+  EXPECT_EQ(pty.wait(500), 1000) << "the wait ended without a key";
+  pty.type("q");
+  EXPECT_EQ(pty.wait(), 0);
+  EXPECT_NE(pty.output().find("@@status 62"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velko::e2e
