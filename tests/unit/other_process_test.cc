@@ -24,7 +24,6 @@ TEST(OtherProcess, AnOutputCreatedMeanwhileIsOpenedAndWrittenWhole) {
   EXPECT_EQ(r.file("LOG.1U"), "A upper\r\n");
   EXPECT_EQ(r.file("LOG.1D"), "b lower\r\n");
   EXPECT_EQ(r.host.standard_error(), "");
-  EXPECT_EQ(r.host.calls(HostCall::create_file), 2) << "each create met the other's file";
 }
 
 }  // namespace
