@@ -45,7 +45,7 @@ class StartedRun {
     envp.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ != 0) return;
-    rlimit no_core{0, 0};  // a run killed by a slip must not leave a core file
+    rlimit no_core{0, 0};  // a run that a signal kills leaves no core file
     ::setrlimit(RLIMIT_CORE, &no_core);
     int in = ::open("/dev/null", O_RDONLY);
     int to = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
