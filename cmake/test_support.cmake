@@ -3,7 +3,10 @@
 #   velko_test_shell         running a shell command, quoting for the shell, feeding a FIFO
 #   velko_test_pty           a child process on a pseudo-terminal that the test plays
 #   velko_emulated_terminal  the console drawing into libvterm, when libvterm is there
-# VELKO_HAVE_VTERM says whether the last one exists.
+#   velko_fuzz_checks        the fuzz targets' checks (fuzz/*_check.cc), which the fuzzers run
+#                            on what they make and the unit tests on inputs kept from fuzzing;
+#                            with libvterm, the console's too (VELKO_FUZZ_CONSOLE)
+# VELKO_HAVE_VTERM says whether the emulated terminal, and the console's check, exist.
 if(TARGET velko_fake_host)
   return()
 endif()
@@ -33,4 +36,14 @@ else()
   set(VELKO_HAVE_VTERM OFF)
   message(WARNING "libvterm not found (Debian: libvterm-dev): the terminal round-trip tests and "
                   "the console fuzzer are not built")
+endif()
+
+add_library(velko_fuzz_checks STATIC ${PROJECT_SOURCE_DIR}/fuzz/canonical_name_check.cc
+            ${PROJECT_SOURCE_DIR}/fuzz/item_reader_check.cc)
+target_include_directories(velko_fuzz_checks PUBLIC ${PROJECT_SOURCE_DIR}/fuzz)
+target_link_libraries(velko_fuzz_checks PUBLIC velko_core velko_fake_host)
+if(VELKO_HAVE_VTERM)
+  target_sources(velko_fuzz_checks PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/console_check.cc)
+  target_link_libraries(velko_fuzz_checks PUBLIC velko_emulated_terminal)
+  target_compile_definitions(velko_fuzz_checks PUBLIC VELKO_FUZZ_CONSOLE)
 endif()

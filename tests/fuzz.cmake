@@ -1,16 +1,7 @@
 # The fuzz targets: their checks run the regression inputs in the unit tests, and, when clang
 # is there, the targets are built with the fuzz preset and each runs for a bounded time.
 
-target_sources(velko_unit_tests PRIVATE
-  ${PROJECT_SOURCE_DIR}/fuzz/canonical_name_check.cc
-  ${PROJECT_SOURCE_DIR}/fuzz/item_reader_check.cc
-)
-target_include_directories(velko_unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
-if(VELKO_HAVE_VTERM)
-  target_sources(velko_unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/console_check.cc)
-  target_link_libraries(velko_unit_tests PRIVATE velko_emulated_terminal)
-  target_compile_definitions(velko_unit_tests PRIVATE VELKO_FUZZ_CONSOLE)
-endif()
+target_link_libraries(velko_unit_tests PRIVATE velko_fuzz_checks)
 
 # One run of the fuzzers is enough: a clang test build leaves them to the g++ one.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -32,10 +23,12 @@ if(NOT IS_ABSOLUTE "${fuzzer_runtime}" OR NOT EXISTS "${fuzzer_runtime}")
 endif()
 
 set(VELKO_FUZZ_SECONDS 30 CACHE STRING "How long each fuzz target runs in the tests")
-set(fuzz_build ${PROJECT_SOURCE_DIR}/build/fuzz)
+# The fuzz preset's build, made inside this build tree: a test writes nothing into the source.
+set(fuzz_build ${CMAKE_CURRENT_BINARY_DIR}/fuzz-build)
 
 add_test(NAME fuzz.build
-  COMMAND sh -c "\"${CMAKE_COMMAND}\" --preset fuzz && \"${CMAKE_COMMAND}\" --build --preset fuzz"
+  COMMAND sh -c "\"$0\" --preset fuzz -B \"$1\" && \"$0\" --build \"$1\" --parallel 4"
+          ${CMAKE_COMMAND} ${fuzz_build}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 set_tests_properties(fuzz.build PROPERTIES FIXTURES_SETUP velko_fuzzers)
 

@@ -5,8 +5,10 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: velko NAME\n"
-    "Splits the transfer log NAME into NAMEU, with the items whose first byte is not a small\n"
-    "letter, and NAMED, with the items whose first byte is not a capital; shows what went where.\n"
+    "Splits the transfer log NAME into two files beside it, named as the log in capitals\n"
+    "with U and with D added (velko log.1 writes LOG.1U and LOG.1D): the U file gets the\n"
+    "items whose first byte is not a small letter, the D file those whose first byte is\n"
+    "not a capital. It shows what went where.\n"
     "The whole command line is the name: the words of 'velko A B' make the one name 'A B'.\n"
     "\n"
     "  --help     show this text and exit\n"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# velko as users get it. Builds the release preset, makes the Debian package with CPack, checks
-# its control fields and, when lintian is installed, that lintian finds no error or warning;
+# velko as users get it. Makes the Debian package (the package workflow, in build/package),
+# checks its control fields, that the program is hardened as Debian's own programs are and,
+# when lintian is installed, that lintian finds no error or warning and no hardening tag;
 # installs it (into this machine with apt-get when running as root in CI, else unpacked with
 # dpkg -x into a scratch root), runs the installed program on the example logs, and checks what
 # `cmake --install` puts under a prefix: the compressed manual page, the copyright file and the
@@ -31,16 +32,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-echo "== release build and package"
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
-rm -f build/release/velko_*.deb
-(cd build/release && cpack -G DEB >/dev/null)
+echo "== the package"
+rm -f build/package/velko_*.deb
+cmake --workflow --preset package >/dev/null
 shopt -s nullglob
-debs=(build/release/velko_*.deb)
+debs=(build/package/velko_*.deb)
 shopt -u nullglob
 if ((${#debs[@]} != 1)); then
-  echo "FAILED: cpack -G DEB made ${#debs[@]} packages in build/release" >&2
+  echo "FAILED: the package workflow made ${#debs[@]} packages in build/package" >&2
   exit 1
 fi
 deb=$repo/${debs[0]}
@@ -67,12 +66,27 @@ check "the package holds the compressed manual page" \
   grep -q ' \./usr/share/man/man1/velko\.1\.gz$' "$work/contents.txt"
 check "the package holds the copyright file and the changelog" \
   test "$(grep -cE ' \./usr/share/doc/velko/(copyright|changelog\.gz)$' "$work/contents.txt")" = 2
+
+# Debian's hardening, read off the packaged program: a position-independent executable, its
+# relocations read-only after start-up (relro) and all bound then (bind-now), stack canaries,
+# and fortified calls of the C library.
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/bin/velko >"$work/velko.packaged"
+readelf -hdlW "$work/velko.packaged" >"$work/elf.txt"
+readelf --dyn-syms -W "$work/velko.packaged" >"$work/symbols.txt"
+check "the program is position-independent (PIE)" grep -Eq 'FLAGS_1.*Flags:.* PIE' "$work/elf.txt"
+check "its relocations are read-only after start-up (relro)" grep -q ' GNU_RELRO ' "$work/elf.txt"
+check "its symbols are all bound at start-up (bind-now)" grep -Eq '\(FLAGS\).*BIND_NOW' "$work/elf.txt"
+check "it has stack canaries (__stack_chk_fail)" grep -q ' __stack_chk_fail@' "$work/symbols.txt"
+check "it calls fortified C library functions (__*_chk)" grep -Eq ' __[a-z]+_chk@' "$work/symbols.txt"
 if command -v lintian >/dev/null; then
-  # Errors and warnings fail; informational tags (such as the system's own "occured") do not.
+  # Errors and warnings fail; informational tags (such as the system's own "occured") do not,
+  # but any hardening tag does, whatever its level.
   lintian_status=0
-  lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 || lintian_status=$?
+  lintian --display-info --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 ||
+    lintian_status=$?
   grep -v 'running with root privileges' "$work/lintian.txt" || true
   check "lintian finds no error or warning" test "$lintian_status" = 0
+  check "lintian finds no hardening tag" test -z "$(grep ' hardening-' "$work/lintian.txt")"
 else
   echo "skipped: lintian is not installed (Debian: lintian)"
 fi
@@ -142,7 +156,7 @@ status=0
 check "a missing log: status 53 (File not found)" test "$status" = 53
 
 echo "== cmake --install"
-cmake --install build/release --prefix "$work/prefix" >/dev/null
+cmake --install build/package --prefix "$work/prefix" >/dev/null
 check "bin/velko under the prefix" test -x "$work/prefix/bin/velko"
 page=$work/prefix/share/man/man1/velko.1.gz
 check "share/man/man1/velko.1.gz under the prefix" test -f "$page"

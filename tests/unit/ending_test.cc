@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <regex>
 #include <string>
 
 #include "runtime/errors/error_number.h"
 #include "runtime/errors/message_table.h"
+#include "runtime/errors/raise_error.h"
+#include "runtime/errors/run_program.h"
+#include "runtime/runtime.h"
+#include "runtime/services.h"
 #include "support/fake_run.h"
 
 namespace velko {
@@ -115,6 +120,98 @@ TEST(Ending, EveryFileIsClosedOnceEvenWhenEveryCloseFails) {
   ASSERT_NE(first, std::string::npos);
   EXPECT_NE(out.find("Device I/O error in line", first + 1), std::string::npos);
   EXPECT_EQ(r.file("LOG.1U"), "A\r\n");
+}
+
+// Programs of a few statements, for the ways a run ends that the splitter never takes.
+void raises_unprintable(Runtime&) {
+  raise_error(static_cast<ErrorNumber>(3));
+}
+void raises_internal_failure(Runtime&) {
+  raise_error(ErrorNumber::string_space_corrupt);
+}
+void raises_start_up_identifier(Runtime&) {
+  raise_error(ErrorNumber::far_heap_corrupt);
+}
+void divides_by_zero(Runtime& rt) {
+  divide(rt, 1, 0);
+}
+void divides_lowest_by_minus_one(Runtime& rt) {
+  divide(rt, INT_MIN, -1);
+}
+void disarms_in_handler(Runtime& rt) {
+  arm_error_trap(rt, nullptr);
+}
+void traps_then_disarms(Runtime& rt) {
+  arm_error_trap(rt, disarms_in_handler);
+  open(rt, "MISSING", 1, -1, FileMode::input);
+}
+void shows_notice(Runtime& rt) {
+  print_line(rt, "trapped");
+  end_program(rt);
+}
+void traps_division(Runtime& rt) {
+  arm_error_trap(rt, shows_notice);
+  divides_by_zero(rt);
+}
+
+const std::string kLocation =
+    " in line No line number in module VELKO    at address [0-9A-F]{4}:[0-9A-F]{4}";
+
+TEST(Ending, EachWayARunEnds) {
+  struct {
+    const char* what;
+    ProgramStep program;
+    std::string output;  // a pattern
+    int status;
+    bool prompts;  // on terminals
+  } const rows[] = {
+      {"a number without a message", raises_unprintable,
+       "\r\nUnprintable error" + kLocation + "\r\n", 3, true},
+      {"an internal failure", raises_internal_failure,
+       "\r\nString space corrupt" + kLocation + "\r\n", 1, true},
+      {"a start-up identifier, never trapped", raises_start_up_identifier,
+       "\r\nFar heap corrupt\r\n", 1, false},
+      {"disarming the trap in its target", traps_then_disarms,
+       "\r\nFile not found" + kLocation + "\r\n", 53, true},
+      {"a division fault with the trap armed", traps_division, "trapped\r\n", 11, false},
+      {"a division fault without it", divides_by_zero, "\r\nDivision by zero" + kLocation + "\r\n",
+       11, true},
+      {"a quotient too large, which the processor faults on too", divides_lowest_by_minus_one,
+       "\r\nDivision by zero" + kLocation + "\r\n", 11, true},
+  };
+  const std::string kPrompt = "\r\nHit any key to return to system\r\n";
+  for (const auto& row : rows) {
+    for (bool terminals : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (terminals ? " on a terminal" : " redirected"));
+      FakeHost host;
+      // Standard input is the terminal; standard output is a file, so the bytes can be read.
+      host.set_terminals(terminals, false);
+      EXPECT_EQ(run_program(host, row.program), row.status);
+      std::string output = host.standard_output();
+      EXPECT_TRUE(std::regex_match(output, std::regex(row.output)))
+          << ::testing::PrintToString(output);
+      EXPECT_EQ(host.keys_waited_for(), 0);  // standard output is redirected
+    }
+    // Both terminals: the prompt follows the report, and waits for a key.
+    FakeHost host;
+    host.set_terminal({80, 25}, "\033[1;1R");
+    host.set_terminals(true, true);
+    EXPECT_EQ(run_program(host, row.program), row.status);
+    EXPECT_EQ(host.keys_waited_for(), row.prompts ? 1 : 0) << row.what;
+    if (row.prompts) {
+      const std::string& output = host.standard_output();
+      ASSERT_GE(output.size(), kPrompt.size());
+      EXPECT_NE(output.find("\r\nHit any key to return to system"), std::string::npos) << row.what;
+    }
+  }
+}
+
+TEST(Ending, TheErrorScreensOwnEndingWaitsForNoKey) {
+  FakeRun r;
+  r.host.set_terminal({80, 25}, "\033[1;1R");
+  r.host.set_terminals(true, true);
+  EXPECT_EQ(r.run({"MISSING.1"}), 53);
+  EXPECT_EQ(r.host.keys_waited_for(), 0);
 }
 
 }  // namespace
