@@ -150,7 +150,7 @@ TEST_F(LinuxHostTest, KnowsTheCurrentDirectory) {
   fs::create_directories(deep);
   for (const fs::path& path : {dir_, deep}) {
     fs::current_path(path);
-    EXPECT_EQ(host_.current_directory(), fs::canonical(path).string());
+    EXPECT_EQ(host_.current_directory().value, fs::canonical(path).string());
   }
   fs::current_path(before);
 }
