@@ -93,7 +93,8 @@ struct ProcessEnd {
 
 // Output that the run-time gathers before it hands it to the host. The host asks for it
 // before each call that may wait (an open, a read or write of anything but a regular file,
-// the key wait) and again whenever a signal wakes such a wait, so that a person at the
+// the key wait; while standard output is a file on disk, not an open of another) and again
+// whenever a signal wakes such a wait, so that a person at the
 // terminal sees what has been printed, drawn anew after a resume or a resize. The host
 // calls it from the run's own flow, never from a signal handler, and never from within
 // write_standard_output.
