@@ -309,17 +309,6 @@ void LinuxHost::write_standard_error(std::string_view bytes) {
   write_file(STDERR_FILENO, bytes.data(), bytes.size());
 }
 
-// What the run needs is asked for once, up front: a process held to less (a low limit on its
-// address space or its data) gets no data area at all, and start-up says so as its own
-// failure, before anything is opened, instead of the run dying wherever memory first runs out.
-std::size_t LinuxHost::data_area() {
-  constexpr std::size_t kRunMemory = 512 * 1024;  // several times what a run takes
-  void* room = std::malloc(kRunMemory);
-  if (!room) return 0;
-  std::free(room);
-  return 65536;
-}
-
 // Straight out: unwinding the run's frames would only give back memory, and the first
 // exception of a process costs as much as a small log's whole split.
 void LinuxHost::end_process(int status) {

@@ -57,7 +57,7 @@ class LinuxHost final : public Host {
 
   HostVersion version() override { return {5, 0}; }
   SupportFault support_fault() override { return SupportFault::none; }
-  std::size_t data_area() override;
+  std::size_t data_area() override { return 65536; }
   [[noreturn]] void end_process(int status) override;
   void switch_break_checking_off() override;
   void restore_break_checking() override;
