@@ -77,8 +77,9 @@ void LinuxHost::note_opened(HostHandle handle) {
   streams_[handle] = stream;
 }
 
-bool LinuxHost::hands_over_before_opening(const std::string& path) {
+bool LinuxHost::hands_over_before_opening(const std::string& path, bool creating) {
   if (!standard_output_file()) return true;
+  if (creating) return false;  // a file that is not there yet is no FIFO to wait for
   struct stat st;
   return retry([&] { return ::stat(path.c_str(), &st); }) == 0 && !S_ISREG(st.st_mode) &&
          !S_ISDIR(st.st_mode);
@@ -89,8 +90,9 @@ bool LinuxHost::hands_over_before_opening(const std::string& path) {
 // opened is not standard output.
 HostResult<HostHandle> LinuxHost::open_with(const std::string& path, int flags) {
   auto call = [&] { return ::open(path.c_str(), flags, 0666); };
+  bool creating = (flags & O_CREAT) != 0;
   HostResult<HostHandle> opened =
-      handle_or_error(hands_over_before_opening(path) ? waiting(call) : retry(call));
+      handle_or_error(hands_over_before_opening(path, creating) ? waiting(call) : retry(call));
   note_opened(opened.value);
   return opened;
 }
@@ -104,7 +106,6 @@ HostResult<HostHandle> LinuxHost::open_unless_link(const std::string& path, Host
       path, (access == HostAccess::read ? O_RDONLY : O_WRONLY) | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
 }
 
-// A file that is not there yet is no FIFO to wait for.
 HostResult<HostHandle> LinuxHost::create_file(const std::string& path) {
   return open_with(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY);
 }

@@ -74,9 +74,10 @@ class LinuxHost final : public Host {
   bool may_wait(HostHandle handle) const;
   void note_opened(HostHandle handle);
   HostResult<HostHandle> open_with(const std::string& path, int flags);
-  // Whether opening `path` may wait for held output to be handed over first: always, unless
-  // standard output is a file on disk and so is `path`.
-  bool hands_over_before_opening(const std::string& path);
+  // Whether held output is handed over before opening `path`, as before a call that may wait:
+  // always, unless standard output is a file on disk and `path` is one too, or is to be
+  // created.
+  bool hands_over_before_opening(const std::string& path, bool creating);
   // Keys read from the terminal that were not an answer, back into its input.
   void give_back_keys(int fd, std::string_view keys);
   // Reads an answer that came after its query gave up waiting, and gives back the rest.
