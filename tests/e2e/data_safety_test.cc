@@ -233,30 +233,29 @@ TEST(DataSafety, AnotherUsersLinkInASharedDirectoryIsNotFollowed) {
 }
 
 // A start held to too little memory (the loader's needs and a little more) ends with a status
-// and its line, never a signal: every limit gives what the loader says (127), a start-up
-// failure, or a whole run.
+// and its line, never a signal: every limit that lets velko's code run gives start-up's own
+// failure or a whole run. The program is built without the sanitizers for this.
 TEST(DataSafety, AStartWithoutMemoryEndsWithAStatusAndItsLine) {
-#ifdef VELKO_SANITIZED
-  GTEST_SKIP() << "the sanitizers' own start-up needs far more memory than velko's";
-#endif
+  const std::string velko = VELKO_UNSANITIZED_BINARY;
   ScratchDirectory scratch;
   scratch.write("LOG.1", kLog);
   int runs = 0, whole = 0;
   for (const char* limit : {"-v", "-d"}) {
     for (const char* arguments : {"--version", "LOG.1"}) {
-      bool loader_ran = false;
+      bool velko_ran = false;
       for (int kib = 64; kib <= 8192; kib += 64) {
         SCOPED_TRACE(std::string("ulimit ") + limit + " " + std::to_string(kib) + "; velko " +
                      arguments);
         ShellRun run = run_in(
             scratch, "bash -c " +
                          shell_quoted(std::string("ulimit ") + limit + " " + std::to_string(kib) +
-                                      "; exec " + kVelko + " " + arguments) +
+                                      "; exec " + velko + " " + arguments) +
                          " >/dev/null");
-        // The loader's own ends: it cannot map a library (127), or, held to less still, it
-        // cannot even run to say so.
-        if (run.status == "127\n") loader_ran = true;
-        if (run.status == "127\n" || (run.status == "139\n" && !loader_ran)) continue;
+        // The loader's own ends, at limits too low for it: it cannot map a library (127), or it
+        // dies setting up the process (139). Above the first limit that lets velko's own code
+        // run, every run is velko's.
+        if (!velko_ran && (run.status == "127\n" || run.status == "139\n")) continue;
+        velko_ran = true;
         ++runs;
         if (run.status == "0\n") {
           ++whole;
