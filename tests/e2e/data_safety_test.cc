@@ -12,6 +12,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "support/fifo.h"
 #include "support/shell.h"
@@ -130,6 +131,25 @@ bool locked_elsewhere(const std::string& path) {
   return held;
 }
 
+// Kills a run started in the background, and waits until it is gone, when the test is over
+// however it ends.
+class BackgroundRun {
+ public:
+  explicit BackgroundRun(std::string pid) : pid_(std::move(pid)) {}
+  BackgroundRun(const BackgroundRun&) = delete;
+  BackgroundRun& operator=(const BackgroundRun&) = delete;
+  ~BackgroundRun() { kill(); }
+  void kill() {
+    if (pid_.empty()) return;
+    shell("kill -KILL " + pid_ + " 2>/dev/null; while kill -0 " + pid_ +
+          " 2>/dev/null; do sleep 0.01; done");
+    pid_.clear();
+  }
+
+ private:
+  std::string pid_;
+};
+
 // Two runs on one output: the first holds it from its open to its close, a second is refused
 // at once and cuts nothing, and the first one's lock goes when it is killed.
 TEST(DataSafety, AnOutputThatAnotherRunWritesIsRefusedUntilThatRunEnds) {
@@ -145,6 +165,7 @@ TEST(DataSafety, AnOutputThatAnotherRunWritesIsRefusedUntilThatRunEnds) {
                           " LOG.1 </dev/null >/dev/null 2>&1 & echo $!; }");
   ASSERT_FALSE(pid.empty());
   pid.pop_back();
+  BackgroundRun first(pid);
   int fifo = testing::open_fifo_for_writing(scratch / "LOG.1", 5000);
   ASSERT_GE(fifo, 0);
   ASSERT_EQ(::write(fifo, "Z first\r\n", 9), 9);
@@ -157,7 +178,7 @@ TEST(DataSafety, AnOutputThatAnotherRunWritesIsRefusedUntilThatRunEnds) {
   EXPECT_EQ(second.status, 70) << second.errors;
   EXPECT_EQ(scratch.read("LOG.1U"), "the first run's\r\n") << "nothing cut";
 
-  shell("kill -KILL " + pid + "; while kill -0 " + pid + " 2>/dev/null; do sleep 0.01; done");
+  first.kill();
   ::close(fifo);
   Finished third = run_velko(scratch.path(), {"LOG.2"});
   EXPECT_EQ(third.status, 0) << third.errors;
