@@ -1,9 +1,13 @@
 #include "host/linux_host.h"
+#include "host/signal_state.h"
 #include "runtime/errors/run_program.h"
+#include "runtime/errors/start_up.h"
 #include "splitter/program_options.h"
 #include "splitter/run_sequence.h"
 
 int main(int argc, char** argv) {
+  velko::signal_state::end_when_memory_runs_out(velko::kLackOfMemoryLine,
+                                                velko::kLackOfMemoryStatus);
   velko::LinuxHost host(argc, argv);
   // The options are answered before the run-time starts: no console, no file.
   if (auto answer = velko::option_answer(host.arguments())) {

@@ -44,6 +44,16 @@ struct HostFileInfo {
   std::uint64_t inode = 0;
 };
 
+// What a directory entry that may be a symbolic link is, for deciding whether to follow it.
+struct HostLinkInfo {
+  bool is_link = false;
+  // The link was made by the user the run acts for.
+  bool owned_by_user = false;
+  // Users other than the directory's owner may make entries in it (it is group- or
+  // world-writable, sticky or not).
+  bool directory_shared = false;
+};
+
 // The size of the terminal on standard output; 0 for what is not known.
 struct TerminalSize {
   int columns = 0;
@@ -83,7 +93,8 @@ struct ProcessEnd {
 
 // Output that the run-time gathers before it hands it to the host. The host asks for it
 // before each call that may wait (an open, a read or write of anything but a regular file,
-// the key wait) and again whenever a signal wakes such a wait, so that a person at the
+// the key wait; while standard output is a file on disk, not an open of another) and again
+// whenever a signal wakes such a wait, so that a person at the
 // terminal sees what has been printed, drawn anew after a resume or a resize. The host
 // calls it from the run's own flow, never from a signal handler, and never from within
 // write_standard_output.
@@ -102,6 +113,9 @@ class Host {
 
   // Files. Interrupted calls are retried inside the host; every other error is reported.
   virtual HostResult<HostHandle> open_file(const std::string& path, HostAccess access) = 0;
+  // As open_file, but an entry that is a symbolic link is not followed: it is refused with
+  // ELOOP, whatever it leads to.
+  virtual HostResult<HostHandle> open_unless_link(const std::string& path, HostAccess access) = 0;
   // Creates a file that does not exist yet, for writing; an existing one is left alone.
   virtual HostResult<HostHandle> create_file(const std::string& path) = 0;
   virtual HostResult<HostHandle> open_device(HostDevice device, int unit, HostAccess access) = 0;
@@ -117,17 +131,24 @@ class Host {
   // its settings back first.
   virtual HostResult<> close_file(HostHandle handle) = 0;
   virtual HostResult<HostFileInfo> file_info(HostHandle handle) = 0;
+  // Holds the file under an exclusive lock until its handle is closed, or refuses at once with
+  // EWOULDBLOCK when another process holds one. The lock goes with the process that holds it,
+  // however that ends.
+  virtual HostResult<> lock_file(HostHandle handle) = 0;
   // Switches the terminal on `handle` to raw transfer (no echo, no line editing, no signal
   // keys, no translation) until it is closed.
   virtual HostResult<> switch_to_raw_mode(HostHandle handle) = 0;
 
-  // Directories. The current directory is an absolute path with '/' separators.
-  virtual std::string current_directory() = 0;
+  // Directories. The current directory is an absolute path with '/' separators; it cannot
+  // be had once it has been removed.
+  virtual HostResult<std::string> current_directory() = 0;
   // Whether `path` names a directory entry (ENOENT when there is none). A link is not
   // followed: one that leads nowhere is an entry all the same.
   virtual HostResult<> find_entry(const std::string& path) = 0;
   // The names of the directory's entries, in no particular order, "." and ".." left out.
   virtual HostResult<std::vector<std::string>> list_directory(const std::string& path) = 0;
+  // Whether `path` is a symbolic link, whose it is and what its directory allows.
+  virtual HostResult<HostLinkInfo> link_info(const std::string& path) = 0;
 
   // The process.
   virtual std::vector<std::string> arguments() = 0;  // after the program name
@@ -135,6 +156,13 @@ class Host {
   virtual std::vector<std::string_view> environment() = 0;
   virtual bool standard_output_is_terminal() = 0;
   virtual bool standard_input_is_terminal() = 0;
+  // What standard output is when it is a file on disk, as it was at the first ask; nothing for
+  // a terminal, a pipe or a device. Held output is not handed over before an open of a file on
+  // disk while standard output is one, so that nothing reaches it before the run knows it is
+  // none of the run's own files.
+  virtual std::optional<HostFileInfo> standard_output_file() = 0;
+  // Standard output is one of the run's own files: from now on nothing is written to it.
+  virtual void shut_standard_output() = 0;
   // Bytes for standard output, all of them, waited on as write_file does; what became of
   // them is not reported (printing never fails).
   virtual void write_standard_output(std::string_view bytes) = 0;

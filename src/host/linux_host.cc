@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -76,21 +77,37 @@ void LinuxHost::note_opened(HostHandle handle) {
   streams_[handle] = stream;
 }
 
-// Opening may wait: a FIFO opens only once it has a writer.
-HostResult<HostHandle> LinuxHost::open_file(const std::string& path, HostAccess access) {
-  int flags = (access == HostAccess::read ? O_RDONLY : O_WRONLY) | O_CLOEXEC | O_NOCTTY;
+bool LinuxHost::hands_over_before_opening(const std::string& path, bool creating) {
+  if (!standard_output_file()) return true;
+  if (creating) return false;  // a file that is not there yet is no FIFO to wait for
+  struct stat st;
+  return retry([&] { return ::stat(path.c_str(), &st); }) == 0 && !S_ISREG(st.st_mode) &&
+         !S_ISDIR(st.st_mode);
+}
+
+// Opening may wait: a FIFO opens only once it has a writer. A file on disk never waits, and
+// while standard output is one, held output stays held until the run has seen that the file
+// opened is not standard output.
+HostResult<HostHandle> LinuxHost::open_with(const std::string& path, int flags) {
+  auto call = [&] { return ::open(path.c_str(), flags, 0666); };
+  bool creating = (flags & O_CREAT) != 0;
   HostResult<HostHandle> opened =
-      handle_or_error(waiting([&] { return ::open(path.c_str(), flags); }));
+      handle_or_error(hands_over_before_opening(path, creating) ? waiting(call) : retry(call));
   note_opened(opened.value);
   return opened;
 }
 
+HostResult<HostHandle> LinuxHost::open_file(const std::string& path, HostAccess access) {
+  return open_with(path, (access == HostAccess::read ? O_RDONLY : O_WRONLY) | O_CLOEXEC | O_NOCTTY);
+}
+
+HostResult<HostHandle> LinuxHost::open_unless_link(const std::string& path, HostAccess access) {
+  return open_with(
+      path, (access == HostAccess::read ? O_RDONLY : O_WRONLY) | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+}
+
 HostResult<HostHandle> LinuxHost::create_file(const std::string& path) {
-  int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
-  HostResult<HostHandle> created =
-      handle_or_error(waiting([&] { return ::open(path.c_str(), flags, 0666); }));
-  note_opened(created.value);
-  return created;
+  return open_with(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY);
 }
 HostResult<HostHandle> LinuxHost::open_device(HostDevice device, int unit, HostAccess access) {
   switch (device) {
@@ -181,6 +198,10 @@ HostResult<HostFileInfo> LinuxHost::file_info(HostHandle handle) {
   return {info, 0};
 }
 
+HostResult<> LinuxHost::lock_file(HostHandle handle) {
+  return done_or_errno(retry([&] { return ::flock(handle, LOCK_EX | LOCK_NB); }));
+}
+
 HostResult<> LinuxHost::switch_to_raw_mode(HostHandle handle) {
   termios saved{};
   if (::tcgetattr(handle, &saved) != 0) return {{}, errno};
@@ -198,18 +219,18 @@ HostResult<> LinuxHost::switch_to_raw_mode(HostHandle handle) {
   return {};
 }
 
-std::string LinuxHost::current_directory() {
+HostResult<std::string> LinuxHost::current_directory() {
   char usual[256];  // most paths fit, without a page more of stack
-  if (::getcwd(usual, sizeof usual)) return usual;
+  if (::getcwd(usual, sizeof usual)) return {usual, 0};
   std::string path(PATH_MAX, '\0');
   while (errno == ERANGE) {
     if (::getcwd(path.data(), path.size())) {
       path.resize(std::char_traits<char>::length(path.c_str()));
-      return path;
+      return {std::move(path), 0};
     }
     path.resize(path.size() * 2);
   }
-  return "/";  // the directory is gone: only the root is certain
+  return {"", errno};  // removed (ENOENT), or not to be searched
 }
 
 HostResult<> LinuxHost::find_entry(const std::string& path) {
@@ -226,6 +247,23 @@ HostResult<std::vector<std::string>> LinuxHost::list_directory(const std::string
     if (name != "." && name != "..") names.emplace_back(name);
   }
   return {std::move(names), 0};
+}
+
+HostResult<HostLinkInfo> LinuxHost::link_info(const std::string& path) {
+  struct stat link;
+  if (retry([&] { return ::lstat(path.c_str(), &link); }) != 0) return {{}, errno};
+  HostLinkInfo info;
+  info.is_link = S_ISLNK(link.st_mode);
+  if (!info.is_link) return {info, 0};
+  info.owned_by_user = link.st_uid == ::geteuid();
+  std::size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  struct stat dir;
+  if (retry([&] { return ::stat(directory.c_str(), &dir); }) != 0) return {{}, errno};
+  info.directory_shared = (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  return {info, 0};
 }
 
 std::vector<std::string> LinuxHost::arguments() {
@@ -249,7 +287,22 @@ bool LinuxHost::standard_input_is_terminal() {
   return ::isatty(STDIN_FILENO) == 1;
 }
 
+std::optional<HostFileInfo> LinuxHost::standard_output_file() {
+  if (!output_file_) {
+    struct stat st;
+    output_file_.emplace();
+    if (::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
+      HostFileInfo info;
+      info.device = st.st_dev;
+      info.inode = st.st_ino;
+      *output_file_ = info;
+    }
+  }
+  return *output_file_;
+}
+
 void LinuxHost::write_standard_output(std::string_view bytes) {
+  if (output_shut_) return;
   write_file(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 

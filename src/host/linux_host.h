@@ -18,6 +18,7 @@ class LinuxHost final : public Host {
   LinuxHost(int argc, char** argv);
 
   HostResult<HostHandle> open_file(const std::string& path, HostAccess access) override;
+  HostResult<HostHandle> open_unless_link(const std::string& path, HostAccess access) override;
   HostResult<HostHandle> create_file(const std::string& path) override;
   HostResult<HostHandle> open_device(HostDevice device, int unit, HostAccess access) override;
   HostResult<std::size_t> read_file(HostHandle handle, char* into, std::size_t size) override;
@@ -26,16 +27,20 @@ class LinuxHost final : public Host {
   HostResult<> truncate_file(HostHandle handle) override;
   HostResult<> close_file(HostHandle handle) override;
   HostResult<HostFileInfo> file_info(HostHandle handle) override;
+  HostResult<> lock_file(HostHandle handle) override;
   HostResult<> switch_to_raw_mode(HostHandle handle) override;
 
-  std::string current_directory() override;
+  HostResult<std::string> current_directory() override;
   HostResult<> find_entry(const std::string& path) override;
   HostResult<std::vector<std::string>> list_directory(const std::string& path) override;
+  HostResult<HostLinkInfo> link_info(const std::string& path) override;
 
   std::vector<std::string> arguments() override;
   std::vector<std::string_view> environment() override;
   bool standard_output_is_terminal() override;
   bool standard_input_is_terminal() override;
+  std::optional<HostFileInfo> standard_output_file() override;
+  void shut_standard_output() override { output_shut_ = true; }
   void write_standard_output(std::string_view bytes) override;
   void write_standard_error(std::string_view bytes) override;
 
@@ -68,6 +73,11 @@ class LinuxHost final : public Host {
   void wait_until(int fd, short events);
   bool may_wait(HostHandle handle) const;
   void note_opened(HostHandle handle);
+  HostResult<HostHandle> open_with(const std::string& path, int flags);
+  // Whether held output is handed over before opening `path`, as before a call that may wait:
+  // always, unless standard output is a file on disk and `path` is one too, or is to be
+  // created.
+  bool hands_over_before_opening(const std::string& path, bool creating);
   // Keys read from the terminal that were not an answer, back into its input.
   void give_back_keys(int fd, std::string_view keys);
   // Reads an answer that came after its query gave up waiting, and gives back the rest.
@@ -78,6 +88,8 @@ class LinuxHost final : public Host {
   std::vector<std::string> arguments_;
   HeldOutput* held_ = nullptr;
   std::optional<bool> output_is_terminal_;
+  std::optional<std::optional<HostFileInfo>> output_file_;  // once asked for
+  bool output_shut_ = false;
   bool handing_over_ = false;
   std::vector<bool> streams_;  // by handle: not a regular file, so reads and writes may wait
   struct stat opened_ {};      // the file last opened, as it was found at its open

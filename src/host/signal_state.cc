@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <new>
 
 namespace velko::signal_state {
 namespace {
@@ -47,6 +49,16 @@ struct State {
 };
 
 State state;
+
+// How a run ends when memory runs out where no error can be raised.
+struct LackOfMemory {
+  char line[128];
+  std::size_t length = 0;
+  int status = 1;
+  std::terminate_handler previous = nullptr;
+};
+
+LackOfMemory lack_of_memory;
 
 // Makes what the run's flow stored before it visible to a handler that sees what it stores
 // after (a handler runs on the same thread: only the compiler can reorder).
@@ -105,6 +117,41 @@ void on_ending_signal(int signal_number) {
   unblock(signal_number);
   ::raise(signal_number);
   errno = saved_errno;
+}
+
+// What terminates the run is memory that ran out: a std::bad_alloc that nothing caught, or no
+// exception at all, which is how the C++ run-time ends a throw it has no memory to make.
+bool ran_out_of_memory() {
+  std::exception_ptr current = std::current_exception();
+  if (!current) return true;
+  try {
+    std::rethrow_exception(current);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+[[noreturn]] void on_terminate() {
+  if (!ran_out_of_memory()) {
+    if (lack_of_memory.previous) lack_of_memory.previous();
+    std::abort();
+  }
+  for (const Settings& raw : state.raw)
+    put_back(raw);
+  put_back(state.changed);
+  give_terminal_back_now();
+  const char* line = lack_of_memory.line;
+  std::size_t size = lack_of_memory.length;
+  while (size > 0) {
+    ssize_t n = ::write(STDERR_FILENO, line, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    line += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  ::_exit(lack_of_memory.status);
 }
 
 void on_suspend(int) {
@@ -176,6 +223,13 @@ void handle_ending_signals() {
 void install() {
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
+}
+
+void end_when_memory_runs_out(std::string_view line, int status) {
+  lack_of_memory.length = std::min(line.size(), sizeof lack_of_memory.line);
+  std::memcpy(lack_of_memory.line, line.data(), lack_of_memory.length);
+  lack_of_memory.status = status;
+  lack_of_memory.previous = std::set_terminate(on_terminate);
 }
 
 void ignore_break_signals() {

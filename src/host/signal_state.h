@@ -19,6 +19,12 @@ namespace velko::signal_state {
 // trap '' HUP) stays ignored.
 void install();
 
+// Should memory run out where no error can be raised (before the run-time has started, or where
+// the C++ run-time has no memory left to throw with), the process puts the terminal back as an
+// ending signal would, writes `line` (at most 128 bytes) on standard error and ends with
+// `status`, instead of dying of SIGABRT.
+void end_when_memory_runs_out(std::string_view line, int status);
+
 // The interrupt and quit signals are ignored from now on, until restore_break_signals puts
 // back what the caller had.
 void ignore_break_signals();

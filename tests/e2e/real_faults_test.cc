@@ -215,6 +215,37 @@ TEST(RealFaults, ADirectoryTheUserMaySearchButNotList) {
   EXPECT_EQ(scratch.read("locked/log.1"), mixed_log());
 }
 
+// A drop box, which its users may write and search but not list (mode 733 for all but its
+// owner): outputs made there beforehand are found by their DOS names and replaced, but a new
+// one cannot be made, since only a listing tells that no entry answers to its name.
+TEST(RealFaults, ADropBoxTakesOutputsMadeBeforehandButNoNewOne) {
+  for (bool lower_made : {true, false}) {
+    SCOPED_TRACE(lower_made ? "both outputs made beforehand" : "only the upper file made");
+    ScratchDirectory scratch;
+    ::mkdir((scratch / "box").c_str(), 0755);
+    scratch.write("box/LOG.1", mixed_log());
+    scratch.write("box/LOG.1U", "old\r\n");
+    if (lower_made) scratch.write("box/LOG.1D", "old\r\n");
+    OtherUser user = velko_as_a_user(scratch);
+    if (!user.why_not.empty()) GTEST_SKIP() << user.why_not;
+    ::chmod((scratch / "box/LOG.1U").c_str(), 0666);
+    if (lower_made) ::chmod((scratch / "box/LOG.1D").c_str(), 0666);
+    ::chmod((scratch / "box").c_str(), geteuid() == 0 ? 0733 : 0333);
+    ::chmod(scratch.path().c_str(), 0711);
+    std::string status = shell("cd " + shell_quoted(scratch / "box") + " && " + user.command +
+                               " LOG.1 >/dev/null 2>&1 </dev/null; echo $?");
+    ::chmod((scratch / "box").c_str(), 0755);
+    EXPECT_EQ(status, lower_made ? "0\n" : "75\n");
+    EXPECT_EQ(scratch.read("box/LOG.1U"), lines_starting(mixed_log(), 'Z'));
+    if (lower_made) {
+      EXPECT_EQ(scratch.read("box/LOG.1D"), lines_starting(mixed_log(), 'z'));
+    } else {
+      EXPECT_EQ(scratch.read("box/LOG.1D"), std::nullopt) << "no new file made";
+    }
+    EXPECT_EQ(scratch.read("box/LOG.1"), mixed_log());
+  }
+}
+
 TEST(RealFaults, DevicesAsOutputFiles) {
   struct {
     const char* device;

@@ -150,9 +150,40 @@ TEST_F(LinuxHostTest, KnowsTheCurrentDirectory) {
   fs::create_directories(deep);
   for (const fs::path& path : {dir_, deep}) {
     fs::current_path(path);
-    EXPECT_EQ(host_.current_directory(), fs::canonical(path).string());
+    EXPECT_EQ(host_.current_directory().value, fs::canonical(path).string());
   }
+  // One that was removed has no path any more: not even the root is the answer.
+  fs::create_directory(dir_ / "gone");
+  fs::current_path(dir_ / "gone");
+  fs::remove(dir_ / "gone");
+  EXPECT_EQ(host_.current_directory().error, ENOENT);
   fs::current_path(before);
+}
+
+TEST_F(LinuxHostTest, LinksAreToldApartAndLocksAreExclusive) {
+  std::ofstream(at("file")) << "x";
+  fs::create_symlink(at("file"), at("link"));
+  fs::create_symlink(at("loop"), at("loop"));
+  EXPECT_EQ(host_.open_unless_link(at("link"), HostAccess::write).error, ELOOP);
+  EXPECT_EQ(host_.open_unless_link(at("loop"), HostAccess::write).error, ELOOP);
+  EXPECT_EQ(host_.open_file(at("loop"), HostAccess::write).error, ELOOP);
+
+  ::chmod(dir_.c_str(), 0777);
+  HostResult<HostLinkInfo> link = host_.link_info(at("link"));
+  EXPECT_TRUE(link.ok() && link.value.is_link && link.value.owned_by_user &&
+              link.value.directory_shared);
+  ::chmod(dir_.c_str(), 0755);
+  EXPECT_FALSE(host_.link_info(at("link")).value.directory_shared);
+  EXPECT_FALSE(host_.link_info(at("file")).value.is_link);
+
+  HostResult<HostHandle> first = host_.open_unless_link(at("file"), HostAccess::write);
+  HostResult<HostHandle> second = host_.open_file(at("file"), HostAccess::write);
+  ASSERT_TRUE(first.ok() && second.ok());
+  EXPECT_TRUE(host_.lock_file(first.value).ok());
+  EXPECT_EQ(host_.lock_file(second.value).error, EWOULDBLOCK);
+  host_.close_file(first.value);
+  EXPECT_TRUE(host_.lock_file(second.value).ok()) << "a lock goes with its handle";
+  host_.close_file(second.value);
 }
 
 }  // namespace

@@ -55,6 +55,12 @@ const char* name_of(HostCall call) {
       return "list_directory";
     case HostCall::switch_to_raw_mode:
       return "switch_to_raw_mode";
+    case HostCall::lock_file:
+      return "lock_file";
+    case HostCall::link_info:
+      return "link_info";
+    case HostCall::current_directory:
+      return "current_directory";
   }
   return "?";
 }
@@ -95,6 +101,12 @@ void FakeHost::add_character_device(const std::string& path, std::string content
 
 void FakeHost::add_link(const std::string& existing, const std::string& alias) {
   nodes_[normal(alias)] = find(existing);
+}
+
+void FakeHost::add_symbolic_link(const std::string& target, const std::string& alias,
+                                 SymbolicLink link) {
+  links_[normal(alias)] = link;
+  if (auto node = find(target); node && !link.loops) nodes_[normal(alias)] = node;
 }
 
 void FakeHost::set_terminals(bool standard_input, bool standard_output) {
@@ -169,11 +181,26 @@ void FakeHost::hand_over() {
 }
 
 HostResult<HostHandle> FakeHost::open_file(const std::string& path, HostAccess access) {
+  return open_node(path, access, true);
+}
+
+HostResult<HostHandle> FakeHost::open_unless_link(const std::string& path, HostAccess access) {
+  // An open like any other, counted and failed with them.
+  return open_node(path, access, false);
+}
+
+HostResult<HostHandle> FakeHost::open_node(const std::string& path, HostAccess access,
+                                           bool follow) {
   bool reading = access == HostAccess::read;
-  hand_over();
+  auto node = find(path);
+  // As the Linux host: held output waits while both standard output and the file are on disk.
+  if (!standard_output_file_ || (node && node->character_device)) hand_over();
   if (int error = injected(HostCall::open_file)) return {-1, error};
   if (int error = parent_error(path)) return {-1, error};
-  auto node = find(path);
+  if (auto link = links_.find(normal(path));
+      link != links_.end() && (!follow || link->second.loops)) {
+    return {-1, ELOOP};
+  }
   if (!node) return {-1, ENOENT};
   if (names_directory(path) && !node->directory) return {-1, ENOTDIR};
   if (node->directory && !reading) return {-1, EISDIR};
@@ -183,10 +210,10 @@ HostResult<HostHandle> FakeHost::open_file(const std::string& path, HostAccess a
 }
 
 HostResult<HostHandle> FakeHost::create_file(const std::string& path) {
-  hand_over();
+  if (!standard_output_file_) hand_over();
   if (int error = injected(HostCall::create_file)) return {-1, error};
   if (int error = parent_error(path)) return {-1, error};
-  if (find(path)) return {-1, EEXIST};
+  if (find(path) || links_.count(normal(path))) return {-1, EEXIST};
   add_file(path, "");
   note("create " + normal(path));
   return {new_handle(find(path), HostAccess::write, path), 0};
@@ -282,6 +309,15 @@ HostResult<HostFileInfo> FakeHost::file_info(HostHandle handle) {
   return {{node.directory, node.character_device, node.terminal, 1, node.inode}, 0};
 }
 
+HostResult<> FakeHost::lock_file(HostHandle handle) {
+  if (int error = injected(HostCall::lock_file)) return {{}, error};
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return {{}, EBADF};
+  if (locked_elsewhere_.count(it->second.node)) return {{}, EWOULDBLOCK};
+  note("lock " + it->second.path);
+  return {};
+}
+
 HostResult<> FakeHost::switch_to_raw_mode(HostHandle handle) {
   if (int error = injected(HostCall::switch_to_raw_mode)) return {{}, error};
   auto it = handles_.find(handle);
@@ -291,10 +327,28 @@ HostResult<> FakeHost::switch_to_raw_mode(HostHandle handle) {
   return {};
 }
 
+HostResult<std::string> FakeHost::current_directory() {
+  if (int error = injected(HostCall::current_directory)) return {"", error};
+  return {current_directory_, 0};
+}
+
+HostResult<HostLinkInfo> FakeHost::link_info(const std::string& path) {
+  if (int error = injected(HostCall::link_info)) return {{}, error};
+  if (int error = parent_error(path)) return {{}, error};
+  auto link = links_.find(normal(path));
+  if (link == links_.end()) return {HostLinkInfo{}, find(path) ? 0 : ENOENT};
+  return {{true, link->second.owned_by_user, link->second.directory_shared}, 0};
+}
+
+std::optional<HostFileInfo> FakeHost::standard_output_file() {
+  if (!standard_output_file_) return std::nullopt;
+  return HostFileInfo{false, false, false, 1, standard_output_file_->inode};
+}
+
 HostResult<> FakeHost::find_entry(const std::string& path) {
   if (int error = injected(HostCall::find_entry)) return {{}, error};
   if (int error = parent_error(path)) return {{}, error};
-  if (!find(path)) return {{}, ENOENT};
+  if (!find(path) && !links_.count(normal(path))) return {{}, ENOENT};
   return {};
 }
 
@@ -320,6 +374,7 @@ HostResult<std::vector<std::string>> FakeHost::list_directory(const std::string&
 }
 
 void FakeHost::write_standard_output(std::string_view bytes) {
+  if (standard_output_shut_) return;
   standard_output_ += bytes;
   standard_output_writes_.push_back(bytes.size());
 }

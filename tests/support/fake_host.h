@@ -25,6 +25,9 @@ enum class HostCall {
   find_entry,
   list_directory,
   switch_to_raw_mode,
+  lock_file,
+  link_info,
+  current_directory,
 };
 
 // The call's name as the Host interface spells it, for messages.
@@ -45,6 +48,18 @@ class FakeHost final : public Host {
                             bool terminal = false);
   // Makes `alias` another name for the same file, as a hard or symbolic link would.
   void add_link(const std::string& existing, const std::string& alias);
+  // A symbolic link at `alias` to `target`, which need not exist; `loops` makes it one of a
+  // loop of links that leads nowhere.
+  struct SymbolicLink {
+    bool owned_by_user = true;
+    bool directory_shared = false;
+    bool loops = false;
+  };
+  void add_symbolic_link(const std::string& target, const std::string& alias, SymbolicLink link);
+  // Another process holds `path` locked.
+  void lock_elsewhere(const std::string& path) { locked_elsewhere_.insert(find(path)); }
+  // Standard output is the file at `path`, redirected there.
+  void set_standard_output_file(const std::string& path) { standard_output_file_ = find(path); }
   void set_current_directory(std::string path) { current_directory_ = std::move(path); }
   void set_arguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
   void set_environment(std::vector<std::string> entries) { environment_ = std::move(entries); }
@@ -79,6 +94,7 @@ class FakeHost final : public Host {
   int bad_closes() const { return bad_closes_; }
 
   HostResult<HostHandle> open_file(const std::string& path, HostAccess access) override;
+  HostResult<HostHandle> open_unless_link(const std::string& path, HostAccess access) override;
   HostResult<HostHandle> create_file(const std::string& path) override;
   // Standard output, or the node /dev/keyboard, /dev/printer1, /dev/serial2 ... of the fake's
   // files, which a test adds with add_character_device.
@@ -89,13 +105,15 @@ class FakeHost final : public Host {
   HostResult<> truncate_file(HostHandle handle) override;
   HostResult<> close_file(HostHandle handle) override;
   HostResult<HostFileInfo> file_info(HostHandle handle) override;
+  HostResult<> lock_file(HostHandle handle) override;
   HostResult<> switch_to_raw_mode(HostHandle handle) override;
 
-  std::string current_directory() override { return current_directory_; }
+  HostResult<std::string> current_directory() override;
   HostResult<> find_entry(const std::string& path) override;
   // In the order the files were made (a link beside what it names), which is seldom byte
   // order, as on a real disk.
   HostResult<std::vector<std::string>> list_directory(const std::string& path) override;
+  HostResult<HostLinkInfo> link_info(const std::string& path) override;
 
   std::vector<std::string> arguments() override { return arguments_; }
   std::vector<std::string_view> environment() override {
@@ -103,6 +121,8 @@ class FakeHost final : public Host {
   }
   bool standard_output_is_terminal() override { return stdout_is_terminal_; }
   bool standard_input_is_terminal() override { return stdin_is_terminal_; }
+  std::optional<HostFileInfo> standard_output_file() override;
+  void shut_standard_output() override { standard_output_shut_ = true; }
   void write_standard_output(std::string_view bytes) override;
   void write_standard_error(std::string_view bytes) override { standard_error_ += bytes; }
 
@@ -170,12 +190,18 @@ class FakeHost final : public Host {
   // The errno that looking up `path`'s directory gives, or 0 when it is a directory.
   int parent_error(const std::string& path) const;
   void add_node(const std::string& path, std::shared_ptr<Node> node);
+  // open_file, and open_unless_link when `follow` is false.
+  HostResult<HostHandle> open_node(const std::string& path, HostAccess access, bool follow);
   HostHandle new_handle(std::shared_ptr<Node> node, HostAccess access, const std::string& path);
   void note(std::string event) { log_.push_back(std::move(event)); }
   // Before a call that may wait.
   void hand_over();
 
   std::map<std::string, std::shared_ptr<Node>> nodes_;
+  std::map<std::string, SymbolicLink> links_;
+  std::set<std::shared_ptr<Node>> locked_elsewhere_;
+  std::shared_ptr<Node> standard_output_file_;
+  bool standard_output_shut_ = false;
   std::map<HostHandle, OpenFile> handles_;
   std::map<HostCall, int> counts_;
   std::map<std::pair<HostCall, int>, int> faults_;

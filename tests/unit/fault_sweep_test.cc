@@ -25,19 +25,26 @@ constexpr int kShortWrite = -1;  // not an errno: the host takes fewer bytes tha
 
 const int kErrors[] = {ENOENT, EACCES, EROFS, ENOSPC, EIO, EMFILE, ENXIO, ENOMEDIUM, EINTR};
 
-const HostCall kCalls[] = {HostCall::open_file,  HostCall::create_file,   HostCall::read_file,
-                           HostCall::write_file, HostCall::truncate_file, HostCall::close_file,
-                           HostCall::file_info,  HostCall::find_entry,    HostCall::list_directory};
+const HostCall kCalls[] = {
+    HostCall::open_file,  HostCall::create_file,   HostCall::read_file,
+    HostCall::write_file, HostCall::truncate_file, HostCall::close_file,
+    HostCall::file_info,  HostCall::find_entry,    HostCall::list_directory,
+    HostCall::lock_file,  HostCall::link_info,     HostCall::current_directory};
 
 // The exit statuses that a failure of `call` with `error` may give, by how the host's
 // errors read as run-time errors. 0: the failure changes nothing the run needs.
 std::set<int> statuses_for(HostCall call, int error) {
   const std::map<int, int> device = {{EROFS, 70}, {EIO, 57}, {ENXIO, 68}, {ENOMEDIUM, 71}};
+  // Names relative to a current directory that cannot be had.
+  if (call == HostCall::current_directory) return {68};
+  // A file system that keeps no locks: the file is written unlocked.
+  if (call == HostCall::lock_file) return {0};
   bool lookup = call == HostCall::find_entry || call == HostCall::list_directory;
   if (auto it = device.find(error); it != device.end() && !lookup) return {it->second};
   switch (call) {
     case HostCall::open_file:
     case HostCall::file_info:
+    case HostCall::link_info:
       if (error == EACCES) return {75};
       // A file that seems missing for output is created; one that exists already is then
       // opened again.

@@ -127,6 +127,39 @@ const Row kOpenRows[] = {
      ErrorNumber::too_many_files},
     {"no room for the record", [](Files& f) { f.strings.take_string_room(f.strings.free() - 500); },
      opening("SRC", 1, kIn), ErrorNumber::out_of_memory},
+    // Files of the run that must not be written twice, or by two runs.
+    {"standard output is the file", [](Files& f) { f.host.set_standard_output_file("/w/SRC"); },
+     opening("SRC", 1, kIn), ErrorNumber::file_already_open},
+    {"output to a link to a file closed earlier",
+     [](Files& f) {
+       f.host.add_link("/w/SRC", "/w/ALIAS");
+       f.table.open("SRC", 1, kBuffer, kIn);
+       f.table.close_all_files();
+     },
+     opening("ALIAS", 2, kOut), ErrorNumber::file_already_open},
+    {"output another run writes", [](Files& f) { f.host.lock_elsewhere("/w/SRC"); },
+     opening("SRC", 2, kOut), ErrorNumber::permission_denied},
+    // Links that are not followed, or lead nowhere.
+    {"another user's link in a shared directory",
+     [](Files& f) {
+       f.host.add_symbolic_link("/w/SRC", "/w/LINK", {false, true, false});
+     },
+     opening("LINK", 2, kOut), ErrorNumber::path_file_access_error},
+    {"a link that leads nowhere",
+     [](Files& f) { f.host.add_symbolic_link("/w/NONE", "/w/LINK", {}); }, opening("LINK", 2, kOut),
+     ErrorNumber::path_file_access_error},
+    {"a loop of links, input",
+     [](Files& f) {
+       f.host.add_symbolic_link("/w/LOOP", "/w/LOOP", {true, false, true});
+     },
+     opening("LOOP", 1, kIn), ErrorNumber::path_file_access_error},
+    {"a loop of links, output",
+     [](Files& f) {
+       f.host.add_symbolic_link("/w/LOOP", "/w/LOOP", {true, false, true});
+     },
+     opening("LOOP", 2, kOut), ErrorNumber::path_file_access_error},
+    {"current directory removed", failing(HostCall::current_directory, ENOENT),
+     opening("SRC", 1, kIn), ErrorNumber::device_unavailable},
 };
 
 TEST(FileTable, OpenRaisesTheErrorOfEachFailure) {
@@ -141,6 +174,32 @@ TEST(FileTable, OpenRaisesTheErrorOfEachFailure) {
     EXPECT_EQ(f.host.open_handles(), handles);
     EXPECT_EQ(f.table.is_open(1), was_open);
     EXPECT_FALSE(f.table.is_open(2));
+  }
+}
+
+// A link is followed when its own user made it, or when only its directory's owner could
+// have; a full name needs no current directory; standard output that is another file, or a
+// stream, is left alone.
+TEST(FileTable, LinksTheUserMayTrustAreFollowed) {
+  struct {
+    const char* condition;
+    FakeHost::SymbolicLink link;
+  } const rows[] = {
+      {"the user's own link in a shared directory", {true, true, false}},
+      {"another user's link in a private directory", {false, false, false}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.condition);
+    Files f;
+    f.host.add_file("/w/TARGET", "old");
+    f.host.add_symbolic_link("/w/TARGET", "/w/LINK", row.link);
+    f.host.add_file("/w/SCREEN", "");
+    f.host.set_standard_output_file("/w/SCREEN");
+    f.host.fail(HostCall::current_directory, 1, ENOENT);
+    f.table.open("\\W\\LINK", 2, kBuffer, kOut);
+    f.table.write_line(2, "new");
+    f.table.close_all_files();
+    EXPECT_EQ(f.host.contents("/w/TARGET"), "new\r\n");
   }
 }
 

@@ -58,6 +58,17 @@ const ScanCase kScans[] = {
     {"\"A\"\rB", {"A", "B"}},
     // NUL is dropped everywhere; byte 26 ends the data for good.
     {std::string("A\0B\r\n\"C\0D\"", 10), {"AB", "CD"}},
+    // Long runs of NUL, as a crash leaves them, over buffer edges: in an item, in quotes, alone
+    // on a line, before a line end and its line feed, and at the end of the data.
+    {"A" + std::string(1500, '\0') + "B\r\n", {"AB"}},
+    {"\"" + std::string(1030, '\0') + std::string("Q,\0\0R", 6) + std::string(9, '\0') + "\"\r\n",
+     {"Q,R"}},
+    {std::string(511, '\0') + "\r\n" + std::string(513, '\0') + "\r" + std::string(8, '\0') + "\n",
+     {"", "", ""}},
+    {"A\r" + std::string(700, '\0'), {"A", ""}},
+    {std::string(3000, '\0'), {""}},
+    {std::string(1025, '\0') + kCtrlZ + "B\r\n", {""}},
+    {"  " + std::string(600, '\0') + "  , X\n" + std::string(600, '\0') + "Y\r\n", {"", "XY"}},
     {"AB" + kCtrlZ + "CD\r\n", {"AB"}},
     {kCtrlZ, {}},
     {"A\r\n" + kCtrlZ + "B\r\n", {"A"}},

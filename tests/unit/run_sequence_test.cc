@@ -131,6 +131,22 @@ TEST(RunSequence, RefusesAnOutputFileThatIsALinkToTheSource) {
   EXPECT_FALSE(r.has("LOG.1D"));
 }
 
+// Standard output redirected to a file of the run gets nothing, not even the banner held
+// before the files are opened; the cause is on standard error.
+TEST(RunSequence, StandardOutputThatIsAFileOfTheRunGetsNothing) {
+  for (const char* file : {"LOG.1", "LOG.1U", "LOG.1D"}) {
+    SCOPED_TRACE(file);
+    FakeRun r;
+    r.host.add_file("/w/LOG.1", "a\r\nB\r\n");
+    if (!r.has(file)) r.host.add_file(std::string("/w/") + file, "");
+    r.host.set_standard_output_file(std::string("/w/") + file);
+    EXPECT_EQ(r.run({"LOG.1"}), 55);
+    EXPECT_EQ(r.output(), "");
+    EXPECT_EQ(r.host.standard_error(), "velko: run-time error 55: File already open\n");
+    EXPECT_EQ(r.file("LOG.1"), "a\r\nB\r\n");
+  }
+}
+
 TEST(RunSequence, AFailureInTheLowerPassKeepsTheUpperFileAndSummary) {
   FakeRun r;
   r.host.add_file("/w/LOG.1", "A\r\nb\r\n");

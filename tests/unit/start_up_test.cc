@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "runtime/errors/start_up.h"
 #include "runtime/runtime.h"
 #include "runtime/services.h"
 #include "splitter/run_sequence.h"
@@ -100,6 +101,9 @@ TEST(StartUp, AShortDataAreaShrinksTheStringSpaceOrEndsTheRun) {
   tiny.host.set_data_area(4000);
   EXPECT_EQ(tiny.run({"LOG.1"}), 1);
   EXPECT_EQ(tiny.output(), "\r\nOut of memory\r\n");
+  // Where memory runs out before that failure can be raised, the process ends the same way.
+  EXPECT_EQ(tiny.host.standard_error(), kLackOfMemoryLine);
+  EXPECT_EQ(kLackOfMemoryStatus, 1);
 }
 
 TEST(StartUp, BreakCheckingIsOffForTheRunAndRestoredAtTheEnd) {

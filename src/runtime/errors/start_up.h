@@ -1,10 +1,18 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 namespace velko {
 
 class Host;
+
+// How a start without memory for the run-time ends, as start-up's own failure "Out of memory"
+// (0x9802) ends: its line on standard error and its status. Ready before any memory is needed,
+// for where memory runs out before that failure can be raised.
+inline constexpr std::string_view kLackOfMemoryLine =
+    "velko: internal error 0x9802: Out of memory\n";
+inline constexpr int kLackOfMemoryStatus = 1;
 struct Runtime;
 
 // The layer below the run-time, first of all: nothing when it starts, else the exit status of

@@ -129,6 +129,11 @@ CanonicalName canonical_name(std::string_view typed,
   return name;
 }
 
+bool needs_current_directory(std::string_view typed) {
+  if (typed.size() >= 2 && typed[1] == ':') typed.remove_prefix(2);
+  return typed.empty() || !is_separator(typed[0]);
+}
+
 std::optional<std::string> reduced_name(std::string_view entry) {
   if (!entry.empty() && entry[0] == '.') return std::nullopt;
   for (char c : entry) {

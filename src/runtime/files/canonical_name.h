@@ -34,6 +34,10 @@ struct CanonicalName {
 CanonicalName canonical_name(std::string_view typed,
                              const std::vector<std::string>& current_directory);
 
+// Whether a typed file name starts from the current directory of its drive: no separator
+// leads it once a drive letter and colon are left off.
+bool needs_current_directory(std::string_view typed);
+
 // The name a host directory entry answers to besides its own: the entry's name reduced as a
 // typed component is, upper-cased and 8.3-shaped. Nothing for a name those rules refuse (a
 // refused byte, a leading dot, a second dot).

@@ -65,8 +65,13 @@ void FileTable::open(std::string_view name, int number, int buffer_request, File
   std::optional<DeviceWord> device = device_word(name);
   std::optional<CanonicalName> canonical;
   if (!device) {
-    canonical = canonical_name(typed_spelling(name, command_line(host_)),
-                               directory_components(host_.current_directory()));
+    std::string typed = typed_spelling(name, command_line(host_));
+    // A directory that was removed while the run went on cannot be the root instead.
+    HostResult<std::string> current = host_.current_directory();
+    if (!current.ok() && needs_current_directory(typed)) {
+      raise_error(ErrorNumber::device_unavailable);
+    }
+    canonical = canonical_name(typed, directory_components(current.value));
   }
   if (number < 1 || number > kLastFileNumber) raise_error(ErrorNumber::bad_file_name_or_number);
   if (records_[number]) raise_error(ErrorNumber::file_already_open);
@@ -150,6 +155,16 @@ void FileTable::open_host_file(const CanonicalName& name, int number, FileMode m
       if (open && open->identity == identity) raise_error(ErrorNumber::file_already_open);
     }
   }
+  bool on_disk = !info.value.is_character_device;
+  if (on_disk) check_identity(identity, output);
+  // Two runs writing one file at once would mix their lines; the lock is taken before the
+  // first write-out cuts the file, so a second run never cuts what the first is writing.
+  if (output && on_disk) {
+    HostResult<> locked = host_.lock_file(handle);
+    if (std::optional<ErrorNumber> error = locked.ok() ? std::nullopt : lock_error(locked.error)) {
+      raise_error(*error);
+    }
+  }
 
   // A terminal transfers raw, as a DOS device switched to raw mode does, until it is closed.
   if (info.value.is_terminal && !host_.switch_to_raw_mode(handle).ok()) {
@@ -164,6 +179,24 @@ void FileTable::open_host_file(const CanonicalName& name, int number, FileMode m
   record->identity = identity;
   add_record(std::move(record), number, buffer_size);
   guard.release();
+  if (on_disk) opened_in_run_.push_back(identity);
+}
+
+void FileTable::check_identity(const std::pair<std::uint64_t, std::uint64_t>& identity,
+                               bool output) {
+  // Standard output redirected to a file of the run: the screen's text would land in the log
+  // and be read back as items, or be mixed into an output. It gets nothing more.
+  if (std::optional<HostFileInfo> out = host_.standard_output_file();
+      out && std::pair{out->device, out->inode} == identity) {
+    host_.shut_standard_output();
+    raise_error(ErrorNumber::file_already_open);
+  }
+  // A file closed earlier in the run under another name, as a link can give it: writing to it
+  // again would cut away what the run wrote there.
+  if (!output) return;
+  for (const auto& earlier : opened_in_run_) {
+    if (earlier == identity) raise_error(ErrorNumber::file_already_open);
+  }
 }
 
 int FileTable::open_handle(const std::string& path, FileMode mode) {
@@ -173,7 +206,7 @@ int FileTable::open_handle(const std::string& path, FileMode mode) {
     return opened.value;
   }
   // An existing file is opened as it is: it is cut to length 0 only by its first write-out.
-  HostResult<HostHandle> opened = host_.open_file(path, HostAccess::write);
+  HostResult<HostHandle> opened = open_output(path);
   if (is_missing(opened.error)) {
     HostResult<HostHandle> created = host_.create_file(path);
     if (created.ok()) {
@@ -182,10 +215,27 @@ int FileTable::open_handle(const std::string& path, FileMode mode) {
     } else if (!already_exists(created.error)) {
       raise_error(create_error(created.error));
     }
-    opened = host_.open_file(path, HostAccess::write);
+    opened = open_output(path);
   }
   if (!opened.ok()) raise_error(open_error(opened.error, mode));
   return opened.value;
+}
+
+// An output that is a symbolic link is followed, unless another user may have planted it: a
+// link of someone else's in a directory that others may write could lead the run to write
+// over any file the run's user may write. A link that leads nowhere creates nothing.
+HostResult<HostHandle> FileTable::open_output(const std::string& path) {
+  HostResult<HostHandle> opened = host_.open_unless_link(path, HostAccess::write);
+  if (!is_link(opened.error)) return opened;
+  HostResult<HostLinkInfo> link = host_.link_info(path);
+  if (!link.ok()) raise_error(open_error(link.error, FileMode::output));
+  if (!link.value.is_link) return opened;
+  if (!link.value.owned_by_user && link.value.directory_shared) {
+    raise_error(ErrorNumber::path_file_access_error);
+  }
+  opened = host_.open_file(path, HostAccess::write);
+  if (is_missing(opened.error)) raise_error(ErrorNumber::path_file_access_error);
+  return opened;
 }
 
 void FileTable::add_record(std::unique_ptr<FileRecord> record, int number,

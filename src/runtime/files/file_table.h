@@ -1,16 +1,19 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "host/host.h"
 #include "runtime/files/file_mode.h"
 
 namespace velko {
 
 class ByteString;
-class Host;
 class StringBuffer;
 class StringSpace;
 struct CanonicalName;
@@ -50,6 +53,10 @@ class FileTable {
   void open_host_file(const CanonicalName& name, int number, FileMode mode,
                       std::size_t buffer_size);
   int open_handle(const std::string& path, FileMode mode);
+  HostResult<HostHandle> open_output(const std::string& path);
+  // Raises 55 for a file on disk that is standard output, or, for an output, one that the run
+  // has opened before.
+  void check_identity(const std::pair<std::uint64_t, std::uint64_t>& identity, bool output);
   void add_record(std::unique_ptr<FileRecord> record, int number, std::size_t buffer_size);
   void store(int number, std::string_view bytes);
   void write_out(int number, bool closing);
@@ -61,6 +68,8 @@ class FileTable {
   StringSpace& strings_;
   std::array<std::unique_ptr<FileRecord>, 256> records_;
   StringBuffer* reusable_buffer_ = nullptr;  // an item's text that no string needs any more
+  // Every file on disk opened in the run, by host identity, open or closed since.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> opened_in_run_;
 };
 
 }  // namespace velko

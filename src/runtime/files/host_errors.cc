@@ -43,6 +43,21 @@ bool already_exists(int host_error) {
   return host_error == EEXIST;
 }
 
+bool is_link(int host_error) {
+  return host_error == ELOOP;
+}
+
+std::optional<ErrorNumber> lock_error(int host_error) {
+  switch (host_error) {
+    case EWOULDBLOCK:  // another run writes the file
+      return ErrorNumber::permission_denied;
+    default:
+      // A file system that keeps no locks (ENOLCK, EINVAL, EOPNOTSUPP and the like): the file
+      // is written as it was before locks were taken.
+      return std::nullopt;
+  }
+}
+
 bool ends_the_file(int host_error) {
   switch (host_error) {
     case 0:  // a short count: the host took what it could
@@ -68,6 +83,7 @@ ErrorNumber open_error(int host_error, FileMode mode) {
     case EACCES:
     case EPERM:
     case EISDIR:
+    case ELOOP:  // links that lead round in a circle
       return ErrorNumber::path_file_access_error;
     default:  // too many open files among them
       return input ? ErrorNumber::file_not_found : ErrorNumber::too_many_files;

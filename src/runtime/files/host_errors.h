@@ -14,6 +14,8 @@ namespace velko {
 bool is_missing(int host_error);
 // The entry that a create named is there already.
 bool already_exists(int host_error);
+// An open that does not follow links met one as the last component of the path.
+bool is_link(int host_error);
 // Whether a write that stopped early ends the file at once: the medium, or the file's size
 // limit, is full (a short count without an error counts so), or the reader of a stream is gone.
 bool ends_the_file(int host_error);
@@ -21,6 +23,8 @@ bool ends_the_file(int host_error);
 // The run-time error of a failed call of each kind.
 ErrorNumber open_error(int host_error, FileMode mode);
 ErrorNumber create_error(int host_error);
+// For a lock of an output file; nothing when the file may be written unlocked.
+std::optional<ErrorNumber> lock_error(int host_error);
 // For a listing of a directory that a name is looked up in; nothing for a refusal that is
 // better left to the open, which meets it again and reports it as its own.
 std::optional<ErrorNumber> listing_error(int host_error);

@@ -1,5 +1,8 @@
 #include "runtime/files/input_cursor.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "host/host.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/host_errors.h"
@@ -34,6 +37,20 @@ std::string_view InputCursor::run_before(const ByteSet& stops) const {
   if (!f.more_data) return {};
   std::string_view rest(f.buffer.data() + f.position, f.valid - f.position);
   return rest.substr(0, stops.find_in(rest));
+}
+
+void InputCursor::skip_nuls() {
+  FileRecord& f = file_;
+  if (!f.more_data) return;
+  const char* at = f.buffer.data() + f.position;
+  const char* end = f.buffer.data() + f.valid;
+  for (std::uint64_t word; end - at >= 8; at += 8) {
+    std::memcpy(&word, at, 8);
+    if (word != 0) break;
+  }
+  while (at < end && *at == 0)
+    ++at;
+  f.position = static_cast<std::size_t>(at - f.buffer.data());
 }
 
 bool InputCursor::reads_line_feed_after_return() const {

@@ -37,6 +37,9 @@ class InputCursor {
   // them all at once with skip().
   std::string_view run_before(const ByteSet& stops) const;
   void skip(std::size_t count) { file_.position += count; }
+  // Steps over the NUL bytes that the buffer holds next, a word at a time: a log that a crash
+  // left full of them goes by as fast as other bytes do.
+  void skip_nuls();
   // Whether a carriage return is followed by a look-ahead for its line feed: files yes,
   // devices opened by a device word (a keyboard, a serial port) no.
   bool reads_line_feed_after_return() const;

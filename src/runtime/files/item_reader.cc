@@ -70,7 +70,11 @@ void scan_quoted(InputCursor& in, StringBuilder& text) {
     gather_run(in, text, kQuotedStops);
     c = in.next();
     if (c == kEnd || c == kQuote) break;
-    if (c != 0) gather(text, c);
+    if (c == 0) {
+      in.skip_nuls();  // dropped, the whole run at once
+    } else {
+      gather(text, c);
+    }
   }
   if (c == kEnd) return;
   c = skip_blanks(in);
@@ -94,8 +98,10 @@ void scan_plain(InputCursor& in, StringBuilder& text, int c) {
     }
     if (c == kEnd || c == kComma) return;
     if (c == kReturn) return end_line(in);
-    if (kPlainStops.contains(static_cast<char>(c))) {
-      if (c != 0) gather(text, c);  // byte 26 from a stream, which is data there
+    if (c == 0) {
+      in.skip_nuls();  // dropped, the whole run at once
+    } else if (kPlainStops.contains(static_cast<char>(c))) {
+      gather(text, c);  // byte 26 from a stream, which is data there
     } else {
       in.give_back();  // to be gathered with the run it begins
     }
