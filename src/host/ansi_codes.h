@@ -28,7 +28,6 @@ class AnsiCodes : public TerminalCodes {
   std::string scroll_forward() const override { return "\n"; }
   std::string bell() const override { return "\a"; }
   std::string cursor_query() const override { return "\033[6n"; }
-  bool declares_cursor_query() const override { return false; }  // a terminal of unknown kind
 };
 
 }  // namespace velko

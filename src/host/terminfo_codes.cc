@@ -70,7 +70,6 @@ class TerminfoCodes final : public TerminalCodes {
   std::string bell() const override { return bel_; }
   // An entry without u7 gets the ANSI query all the same: most terminals answer it.
   std::string cursor_query() const override { return u7_.empty() ? "\033[6n" : u7_; }
-  bool declares_cursor_query() const override { return !u7_.empty(); }
 
  private:
   std::string cup_, csr_, setaf_, setab_, sgr0_, blink_, bold_, civis_, cnorm_, rmam_, smam_, el_,

@@ -103,12 +103,13 @@ TEST(LinuxTerminal, IsTakenForTheRunAndGivenBackExactly) {
     LinuxHost host(1, kArgv);
     host.take_terminal();
     termios t = settings_of(STDIN_FILENO);
-    bool quiet = (t.c_lflag & (ECHO | ICANON)) == 0 && t.c_cc[VINTR] == _POSIX_VDISABLE &&
-                 t.c_cc[VQUIT] == _POSIX_VDISABLE && (t.c_lflag & ISIG) && (t.c_lflag & NOFLSH);
+    bool quiet = (t.c_lflag & ECHO) == 0 && (t.c_lflag & ICANON) &&
+                 t.c_cc[VINTR] == _POSIX_VDISABLE && t.c_cc[VQUIT] == _POSIX_VDISABLE &&
+                 (t.c_lflag & ISIG) && (t.c_lflag & NOFLSH);
     host.give_terminal_back();
     return quiet ? 0 : 1;
   });
-  EXPECT_EQ(pty.wait(), 0) << "no echo, no line editing, no break keys while taken";
+  EXPECT_EQ(pty.wait(), 0) << "no echo and no break keys while taken, line editing kept";
   EXPECT_TRUE(same_settings(before, settings_of(pty.terminal())));
 }
 

@@ -45,7 +45,6 @@ class LentCodes final : public TerminalCodes {
   std::string scroll_forward() const override { return codes_.scroll_forward(); }
   std::string bell() const override { return codes_.bell(); }
   std::string cursor_query() const override { return codes_.cursor_query(); }
-  bool declares_cursor_query() const override { return codes_.declares_cursor_query(); }
 
  private:
   const TerminalCodes& codes_;

@@ -15,10 +15,11 @@ namespace {
 constexpr std::size_t kWriteSize = 8 * 1024;
 // What a redraw replays of the direct output: far more than a fatal report and its prompt.
 constexpr std::size_t kMaxDirectBytes = 16 * 1024;
-// A terminal whose entry says it answers the cursor query is given long enough for a slow
-// link; one of unknown kind, long enough for a prompt one.
-constexpr int kDeclaredAnswerMs = 1000;
-constexpr int kUnknownAnswerMs = 150;
+// How long the cursor query waits for its answer, over as soon as it comes: long enough for
+// a slow link, for a terminal of unknown kind as for one whose entry says it answers (most
+// terminals answer, kitty, alacritty, foot and rxvt among them, whose entries do not say so
+// or are not installed).
+constexpr int kAnswerMs = 1000;
 constexpr int kMaxRows = 255;
 constexpr int kDefaultRows = 25;
 
@@ -349,9 +350,8 @@ std::unique_ptr<Display> open_terminal_display(Host& host) {
   options.glyphs = GlyphTable::for_locale_of(host);
   options.colour = !asks_for_no_colour(host);
 
-  int timeout_ms = codes->declares_cursor_query() ? kDeclaredAnswerMs : kUnknownAnswerMs;
   auto cursor =
-      parse_cursor_reply(host.ask_terminal(codes->cursor_query(), find_cursor_reply, timeout_ms));
+      parse_cursor_reply(host.ask_terminal(codes->cursor_query(), find_cursor_reply, kAnswerMs));
   g.cursor_row = cursor ? std::clamp(cursor->row, 1, g.rows) : g.rows;
   g.cursor_column = cursor ? std::clamp(cursor->column, 1, g.width + 1) : 1;
   return std::make_unique<TerminalDisplay>(host, std::move(codes), options);
