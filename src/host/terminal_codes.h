@@ -33,6 +33,9 @@ class TerminalCodes {
   virtual std::string autowrap_on() const = 0;
   virtual std::string erase_to_end_of_line() const = 0;
   virtual std::string scroll_forward() const = 0;  // at the bottom of the region: scrolls it
+  // The cursor's row out, the rows below it up one; a blank row in, the rows below it down one.
+  virtual std::string delete_line() const = 0;
+  virtual std::string insert_line() const = 0;
   virtual std::string bell() const = 0;
   // The request for the cursor's position.
   virtual std::string cursor_query() const = 0;
