@@ -272,6 +272,7 @@ TEST_F(Live, KillEndsAStoppedRun) {
     ended = run_command("kill -0 " + pid + " 2>/dev/null && echo running").empty();
   if (!ended) run_command("kill -KILL " + pid);
   EXPECT_TRUE(ended) << "still there: " << run_command("ps -o stat= -p " + pid);
+  pane.send_keys("Enter");  // the shell tells of the job's end at its next prompt
   EXPECT_TRUE(pane.wait_for_text("Terminated", 2000));
   EXPECT_FALSE(shows(pane, "tty output"));
   pane.send_keys("'stty -g > after' Enter");
@@ -295,17 +296,17 @@ TEST_F(Live, RedrawsKeepTheRowsAboveTheRun) {
   for (int i = 0; i < 100 && !redrawn; ++i, sleep_ms(20))
     redrawn = !shows(pane, "Stopped") && shows(pane, "SCANNING");
   EXPECT_TRUE(redrawn);
-  EXPECT_EQ(text_of(pane.screen()[1]), "earlier output");
+  EXPECT_EQ(text_of(pane.screen()[0]), "earlier output");
   pane.resize(90, 25);
   sleep_ms(300);
-  EXPECT_EQ(text_of(pane.screen()[1]), "earlier output");
+  EXPECT_EQ(text_of(pane.screen()[0]), "earlier output");
   feed_both_passes(pane);
   ASSERT_TRUE(pane.wait_for_text("Conversion complete."));
   auto rows = pane.screen();
-  EXPECT_EQ(text_of(rows[1]), "earlier output");
+  EXPECT_EQ(text_of(rows[0]), "earlier output");
   // The run's screen starts on the row below it, where the run started.
   for (std::size_t r = 0; r < kScreen.size(); ++r)
-    EXPECT_EQ(text_of(rows[r + 2]), kScreen[r]) << "row " << r + 3;
+    EXPECT_EQ(text_of(rows[r + 1]), kScreen[r]) << "row " << r + 2;
 }
 
 // A terminal made shorter than the run's screen shows the rows that end at the cursor, so
@@ -335,8 +336,9 @@ TEST_F(Live, ASignalAtTheKeyWaitEndsThePromptsRow) {
   ASSERT_TRUE(pane.run("clear\n(ulimit -f 0; exec " + kVelko + " LOG.1)\n" + kAfter, false));
   ASSERT_TRUE(pane.wait_for_text("Hit any key to return to system"));
   sleep_ms(200);
-  std::string pid = pane.pid_of("bash");  // the subshell that exec made velko
-  run_command("pkill -TERM -x -P " + pane.show("#{pane_pid}") + " velko");
+  std::string pid = pane.pid_of("velko");
+  ASSERT_FALSE(pid.empty());
+  run_command("kill -TERM " + pid);
   ASSERT_TRUE(pane.wait_until_finished());
   EXPECT_EQ(pane.file("status"), "143\n");
   auto rows = pane.screen();
