@@ -124,6 +124,13 @@ TEST(LinuxTerminal, TheCursorQueryKeepsEveryKeyThatIsNotItsAnswer) {
   } const rows[] = {
       {"an answer", "", "\033[7;9R", 0, "\033[7;9R", ""},
       {"keys typed ahead, an R among them", "xR\033[A", "\033[7;9R", 0, "\033[7;9R", "xR\033[A"},
+      // Line editing is on: what goes back is what the kernel made of the keys, the end of
+      // file that Ctrl-D typed included (a NUL once line editing is off, as for any reader).
+      {"keys typed ahead, edited and ended by Ctrl-D",
+       "abX\x7f"
+       "c\x04"
+       "de",
+       "\033[7;9R", 0, "\033[7;9R", std::string("abc\0de", 6)},
       {"a key typed after the answer", "", "\033[3;1Rq", 0, "\033[3;1R", "q"},
       {"a half answer", "", "\033[3;", 0, "", "\033[3;"},
       {"an answer too late, taken out at the end", "k", "\033[4;2Rz", 400, "", "kz"},
