@@ -137,6 +137,9 @@ void TerminalDisplay::follow(int row) {
   // The terminal's last row is the window's bottom row in view: a line feed there scrolls.
   int last = options_.screen_rows;
   move_to(last, 1);
+  // The rows coming in are drawn from the grid; past its columns they stay blank.
+  emit(codes_->reset_attributes());
+  attribute_.reset();
   for (int i = 0; i < std::min(below, last); ++i)
     emit(codes_->scroll_forward());
   top_ += below;
