@@ -26,9 +26,10 @@ class AnsiCodes : public TerminalCodes {
   std::string autowrap_on() const override { return "\033[?7h"; }
   std::string erase_to_end_of_line() const override { return "\033[K"; }
   std::string scroll_forward() const override { return "\n"; }
+  std::string delete_line() const override { return "\033[M"; }
+  std::string insert_line() const override { return "\033[L"; }
   std::string bell() const override { return "\a"; }
   std::string cursor_query() const override { return "\033[6n"; }
-  bool declares_cursor_query() const override { return false; }  // a terminal of unknown kind
 };
 
 }  // namespace velko

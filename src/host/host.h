@@ -180,7 +180,8 @@ class Host {
   virtual std::vector<std::string> in_locale(std::span<const char32_t> characters) = 0;
   // From console start-up to the ending the terminal is the run's: typed keys are neither
   // echoed nor acted on (the interrupt and quit keys included) and stay in its input for
-  // whoever reads it next; Ctrl-Z gives it back for as long as the run is stopped.
+  // whoever reads it next, edited by its own line editing; Ctrl-Z gives it back for as long as
+  // the run is stopped.
   virtual void take_terminal() = 0;
   // Puts every setting back as take_terminal found it.
   virtual void give_terminal_back() = 0;
@@ -188,7 +189,8 @@ class Host {
   // Sends `query` to the terminal and returns its answer, found by `find` among whatever else
   // comes (keys typed ahead, which go back to the terminal's input), waiting at most
   // `timeout_ms`; "" when there is no answer in time. An answer that comes later is taken out
-  // of the input before the terminal is given back.
+  // of the input before the key wait and before the terminal is given back, waited for a
+  // little longer there, and is never taken for the key.
   virtual std::string ask_terminal(std::string_view query, FindAnswer find, int timeout_ms) = 0;
   // The bytes that put the terminal's display back, should the run be stopped or ended by a
   // signal before the console has given the terminal back itself; "" once it has.

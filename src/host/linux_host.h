@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <vector>
@@ -78,9 +79,8 @@ class LinuxHost final : public Host {
   // always, unless standard output is a file on disk and `path` is one too, or is to be
   // created.
   bool hands_over_before_opening(const std::string& path, bool creating);
-  // Keys read from the terminal that were not an answer, back into its input.
-  void give_back_keys(int fd, std::string_view keys);
-  // Reads an answer that came after its query gave up waiting, and gives back the rest.
+  // Reads an answer that came after its query gave up waiting, waiting for it a little
+  // longer, and gives back the keys around it.
   void take_late_answer();
   // The run's settings on the terminal again, after a stop or a wait for a key.
   void set_mode(const termios& mode);
@@ -98,8 +98,10 @@ class LinuxHost final : public Host {
   // The terminal on standard output while it is the run's, and the settings the run wants.
   bool terminal_taken_ = false;
   termios original_{};
-  termios mode_{};
-  FindAnswer late_answer_ = nullptr;  // an answer still to come
+  termios run_mode_{};                // the run's own settings
+  termios mode_{};                    // the settings now: the run's, or the key wait's
+  FindAnswer late_answer_ = nullptr;  // an answer still to come, until owed_until_
+  std::chrono::steady_clock::time_point owed_until_{};
 };
 
 }  // namespace velko

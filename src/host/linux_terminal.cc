@@ -24,6 +24,7 @@
 #include "host/linux_host.h"
 #include "host/retry.h"
 #include "host/signal_state.h"
+#include "host/terminal_input.h"
 #include "host/terminfo_codes.h"
 #include "host/whole_key.h"
 
@@ -32,6 +33,10 @@ namespace {
 
 // How long the rest of a key may take after its first byte (an arrow key's ESC).
 constexpr int kKeyRestMs = 100;
+// How much longer than its query's own wait an answer is waited for before the key wait and
+// at the ending, should it come late: long enough for a slow link, short enough that a
+// terminal that never answers keeps no one waiting long.
+constexpr int kOwedAnswerMs = 500;
 
 // The file descriptor of the controlling terminal, closed when it goes.
 class ControllingTerminal {
@@ -62,11 +67,6 @@ bool is_run_terminal(const ControllingTerminal& tty) {
   return tty.fd() >= 0 && same_terminal(tty.fd(), STDOUT_FILENO);
 }
 
-bool input_waiting(int fd) {
-  int count = 0;
-  return ::ioctl(fd, FIONREAD, &count) == 0 && count > 0;
-}
-
 bool has_sys_admin() {
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
@@ -84,25 +84,6 @@ bool keys_can_be_given_back() {
   ssize_t n = retry([&] { return ::read(fd, &setting, 1); });
   ::close(fd);
   return n != 1 || setting != '0' || has_sys_admin();
-}
-
-// Everything the terminal has for reading now, without waiting.
-std::string read_waiting(int fd) {
-  std::string bytes;
-  char chunk[256];
-  pollfd ready{fd, POLLIN, 0};
-  while (retry([&] { return ::poll(&ready, 1, 0); }) > 0) {
-    ssize_t n = retry([&] { return ::read(fd, chunk, sizeof chunk); });
-    if (n <= 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(n));
-  }
-  return bytes;
-}
-
-long milliseconds_since(const timespec& start) {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
 }
 
 // Whether `fd` has a byte to read within `timeout_ms`.
@@ -174,11 +155,10 @@ std::vector<std::string> LinuxHost::in_locale(std::span<const char32_t> characte
 void LinuxHost::take_terminal() {
   if (terminal_taken_ || ::tcgetattr(STDOUT_FILENO, &original_) != 0) return;
   termios mode = original_;
-  // No echo and no line editing: what is typed waits in the input, unseen, for whoever reads
-  // the terminal next.
-  mode.c_lflag &= ~(ECHO | ECHONL | ICANON);
-  mode.c_cc[VMIN] = 1;
-  mode.c_cc[VTIME] = 0;
+  // No echo: what is typed waits in the input, unseen, for whoever reads the terminal next,
+  // with the terminal's own line editing (erase, kill, end of file) applied to it, as while
+  // any other program runs.
+  mode.c_lflag &= ~(ECHO | ECHONL);
   // The interrupt and quit keys are keys like any other. The suspend key stops the run, and
   // keeps what was typed ahead instead of throwing it away.
   mode.c_cc[VINTR] = _POSIX_VDISABLE;
@@ -186,6 +166,7 @@ void LinuxHost::take_terminal() {
   mode.c_lflag |= NOFLSH;
   if (!signal_state::terminal_taken(STDOUT_FILENO, original_)) mode.c_cc[VSUSP] = _POSIX_VDISABLE;
   terminal_taken_ = true;
+  run_mode_ = mode;
   // From a background job this stops the run (SIGTTOU) until it is brought to the foreground.
   set_mode(mode);
 }
@@ -207,7 +188,10 @@ TerminalEvents LinuxHost::terminal_events() {
   TerminalEvents events;
   events.continued = signal_state::take_continued();
   events.resized = signal_state::take_resized();
-  if (events.continued && terminal_taken_) set_mode(mode_);
+  if (events.continued && terminal_taken_) {
+    set_mode(mode_);
+    signal_state::terminal_taken_again();
+  }
   return events;
 }
 
@@ -219,45 +203,25 @@ std::string LinuxHost::ask_terminal(std::string_view query, FindAnswer find, int
   ControllingTerminal tty;
   if (!terminal_taken_ || !is_run_terminal(tty)) return {};
   int fd = tty.fd();
-  // Keys typed ahead are read first, so that none of them is taken for the answer, and go
-  // back afterwards; where the kernel takes no keys back, the terminal is not asked while
-  // keys wait.
-  if (input_waiting(fd) && !keys_can_be_given_back()) return {};
-  std::string ahead = read_waiting(fd);
+  // Where the kernel takes no keys back, the terminal is not asked while keys wait: reading
+  // past them to the answer would lose them.
+  if (!keys_can_be_given_back() && keys_waiting(fd, mode_)) return {};
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  // An ending signal now would lose the keys read and not yet given back.
+  signal_state::hold_signals();
+  TerminalInput input(fd, mode_, run_mode_);
+  // Keys typed ahead are read first, so that none of them is taken for the answer.
+  std::string keys = input.read_waiting_keys();
   write_file(fd, query.data(), query.size());
-  std::string bytes;
-  timespec start{};
-  ::clock_gettime(CLOCK_MONOTONIC, &start);
-  for (long waited = 0; !find(bytes) && waited < timeout_ms; waited = milliseconds_since(start)) {
-    if (!readable_within(fd, static_cast<int>(timeout_ms - waited))) continue;
-    char chunk[64];
-    ssize_t n = retry([&] { return ::read(fd, chunk, sizeof chunk); });
-    if (n <= 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(n));
-  }
-  std::string answer;
-  if (std::optional<AnswerSpan> span = find(bytes)) {
-    answer = bytes.substr(span->at, span->length);
-    bytes.erase(span->at, span->length);
-  } else {
+  std::string after = input.read_until(find, deadline);
+  std::string answer = take_answer(after, find);
+  if (answer.empty()) {
     late_answer_ = find;
+    owed_until_ = deadline + std::chrono::milliseconds(kOwedAnswerMs);
   }
-  give_back_keys(fd, ahead + bytes);
+  input.give_back(keys + after);
+  signal_state::release_signals();
   return answer;
-}
-
-void LinuxHost::give_back_keys(int fd, std::string_view keys) {
-  if (keys.empty()) return;
-  // Each byte goes back as if typed anew, so the input's own processing is off meanwhile:
-  // it arrives as it was read, no return turned into a line feed, no key making a signal.
-  termios plain = mode_;
-  plain.c_iflag &= ~(INLCR | IGNCR | ICRNL | ISTRIP | IXON);
-  plain.c_lflag &= ~(ISIG | ICANON | IEXTEN | ECHO | ECHONL);
-  retry([&] { return ::tcsetattr(fd, TCSANOW, &plain); });
-  for (char key : keys) {
-    if (::ioctl(fd, TIOCSTI, &key) != 0) break;
-  }
-  retry([&] { return ::tcsetattr(fd, TCSANOW, &mode_); });
 }
 
 void LinuxHost::take_late_answer() {
@@ -266,13 +230,20 @@ void LinuxHost::take_late_answer() {
   if (!find || !keys_can_be_given_back()) return;
   ControllingTerminal tty;
   if (!is_run_terminal(tty)) return;
-  std::string bytes = read_waiting(tty.fd());
-  if (std::optional<AnswerSpan> span = find(bytes)) bytes.erase(span->at, span->length);
-  give_back_keys(tty.fd(), bytes);
+  signal_state::hold_signals();
+  TerminalInput input(tty.fd(), mode_, run_mode_);
+  std::string keys = input.read_waiting_keys();
+  if (!find(keys)) keys += input.read_until(find, owed_until_);
+  take_answer(keys, find);
+  input.give_back(keys);
+  signal_state::release_signals();
 }
 
 void LinuxHost::wait_for_key(int pause_ms) {
   hand_over();
+  // An answer still owed is no key: it is taken out now, or told apart should it come later.
+  FindAnswer owed = late_answer_;
+  take_late_answer();
   termios saved{};
   bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
   bool run_terminal = terminal && terminal_taken_ && same_terminal(STDIN_FILENO, STDOUT_FILENO);
@@ -295,7 +266,6 @@ void LinuxHost::wait_for_key(int pause_ms) {
   while (::nanosleep(&pause, &pause) != 0 && errno == EINTR)
     hand_over();
   ::tcflush(STDIN_FILENO, TCIFLUSH);
-  if (run_terminal) late_answer_ = nullptr;  // thrown away with the rest
 
   // One byte at a time, so that a key typed after this one stays for the shell.
   std::string key;
@@ -305,6 +275,10 @@ void LinuxHost::wait_for_key(int pause_ms) {
     ssize_t n = ::read(STDIN_FILENO, &byte, 1);
     if (n == 1) {
       key += byte;
+      if (owed && is_whole_key(key) && is_answer(key, owed)) {
+        key.clear();
+        owed = nullptr;
+      }
     } else if (n < 0 && errno == EINTR) {
       hand_over();
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

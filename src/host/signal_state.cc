@@ -21,11 +21,53 @@ constexpr int kRawSlots = 8;
 // output that is full) before it gives the rest of the restore up.
 constexpr int kDrainWaitMs = 1000;
 
-// A fault cannot happen in the run's code (a divide is checked before it is made); should one
-// happen all the same, the handler dies of it before the faulting instruction runs again.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
-                                  SIGPROF, SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
-constexpr int kBreakSignals[] = {SIGINT, SIGQUIT};
+// What the run does with each signal whose default action ends the process (SIGKILL and
+// SIGSTOP aside, which nothing can catch), and the real-time signals after them.
+enum class Treatment {
+  // The terminal is put back, then the process dies of the signal as it would have. A fault
+  // cannot happen in the run's code (a divide is checked before it is made); should one happen
+  // all the same, the handler dies of it before the faulting instruction runs again.
+  restore_and_end,
+  // The interrupt and quit keys, and the same signals sent from outside, do nothing.
+  break_request,
+  // A reader that goes away and a file-size limit make writes fail, as a full disk does.
+  failed_write,
+};
+
+struct EndingSignal {
+  int number;
+  Treatment treatment;
+};
+
+constexpr EndingSignal kEndingSignals[] = {
+    {SIGHUP, Treatment::restore_and_end},    {SIGINT, Treatment::break_request},
+    {SIGQUIT, Treatment::break_request},     {SIGILL, Treatment::restore_and_end},
+    {SIGTRAP, Treatment::restore_and_end},   {SIGABRT, Treatment::restore_and_end},
+    {SIGBUS, Treatment::restore_and_end},    {SIGFPE, Treatment::restore_and_end},
+    {SIGUSR1, Treatment::restore_and_end},   {SIGSEGV, Treatment::restore_and_end},
+    {SIGUSR2, Treatment::restore_and_end},   {SIGPIPE, Treatment::failed_write},
+    {SIGALRM, Treatment::restore_and_end},   {SIGTERM, Treatment::restore_and_end},
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, Treatment::restore_and_end},
+#endif
+    {SIGXCPU, Treatment::restore_and_end},   {SIGXFSZ, Treatment::failed_write},
+    {SIGVTALRM, Treatment::restore_and_end}, {SIGPROF, Treatment::restore_and_end},
+    {SIGIO, Treatment::restore_and_end},     {SIGPWR, Treatment::restore_and_end},
+    {SIGSYS, Treatment::restore_and_end},
+};
+
+// Calls `body` with each signal that the run treats as `treatment`; the real-time signals
+// (those the C library leaves to programs) all end the process.
+template <class Body>
+void for_each_signal(Treatment treatment, Body body) {
+  for (const EndingSignal& s : kEndingSignals) {
+    if (s.treatment == treatment) body(s.number);
+  }
+  if (treatment != Treatment::restore_and_end) return;
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+    body(s);
+}
+
 constexpr int kTerminalSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 struct Settings {
@@ -43,7 +85,12 @@ struct State {
   Settings raw[kRawSlots];
   volatile sig_atomic_t continued = 0;
   volatile sig_atomic_t resized = 0;
+  // Set while Ctrl-Z has given the terminal back and the run has not taken it again: what is
+  // on the terminal then is the shell's, which a handler must leave alone.
+  volatile sig_atomic_t given_away = 0;
   bool installed = false;
+  bool breaks_ignored = false;
+  sigset_t before_hold;
   struct sigaction found[NSIG];  // each handled signal's disposition before the run's
   struct sigaction suspend;      // the run's own for SIGTSTP
 };
@@ -66,6 +113,15 @@ void publish() {
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
+// Whether this process may change terminal `fd`: one that is not the controlling terminal,
+// or the controlling terminal while the run is in the foreground. From the background,
+// writing to it or changing its settings would stop the process (SIGTTOU) instead of ending
+// it, and would change what belongs to the foreground job.
+bool in_foreground(int fd) {
+  pid_t foreground = ::tcgetpgrp(fd);
+  return foreground < 0 || foreground == ::getpgrp();
+}
+
 void write_all(const char* bytes, std::size_t size) {
   while (size > 0) {
     ssize_t n = ::write(STDOUT_FILENO, bytes, size);
@@ -86,14 +142,16 @@ void write_all(const char* bytes, std::size_t size) {
 void put_back(const Settings& settings) {
   int fd = settings.fd;
   publish();
-  if (fd >= 0) ::tcsetattr(fd, TCSANOW, &settings.saved);
+  if (fd >= 0 && in_foreground(fd)) ::tcsetattr(fd, TCSANOW, &settings.saved);
 }
 
-// The display's restore bytes, then the run's terminal's own settings.
+// The display's restore bytes, then the run's terminal's own settings; nothing when the
+// terminal is not the run's just now.
 void give_terminal_back_now() {
   int fd = state.taken.fd;
+  if (fd < 0 || state.given_away || !in_foreground(fd)) return;
   // Output that Ctrl-S has stopped would hold the restore bytes back for good.
-  if (fd >= 0) ::tcflow(fd, TCOON);
+  ::tcflow(fd, TCOON);
   int current = state.current;
   publish();
   write_all(state.bytes[current], static_cast<std::size_t>(state.length[current]));
@@ -157,6 +215,7 @@ bool ran_out_of_memory() {
 void on_suspend(int) {
   int saved_errno = errno;
   give_terminal_back_now();
+  state.given_away = 1;
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
@@ -182,8 +241,7 @@ void on_resize(int) {
 sigset_t all_handled() {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : kEndingSignals)
-    sigaddset(&set, s);
+  for_each_signal(Treatment::restore_and_end, [&](int s) { sigaddset(&set, s); });
   for (int s : kTerminalSignals)
     sigaddset(&set, s);
   return set;
@@ -210,19 +268,19 @@ Settings* slot_of(int fd) {
 }
 
 // Until the run first changes a terminal there is nothing to put back, and an ending signal
-// keeps the disposition the caller gave it.
+// keeps the disposition the caller gave it. From then on a break request is ignored too, so
+// that none can end the run before the terminal is the run's and given back.
 void handle_ending_signals() {
+  ignore_break_signals();
   if (state.installed) return;  // the dispositions found are the caller's, never the run's own
   state.installed = true;
-  for (int s : kEndingSignals)
-    handle(s, on_ending_signal);
+  for_each_signal(Treatment::restore_and_end, [](int s) { handle(s, on_ending_signal); });
 }
 
 }  // namespace
 
 void install() {
-  ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGXFSZ, SIG_IGN);
+  for_each_signal(Treatment::failed_write, [](int s) { ::signal(s, SIG_IGN); });
 }
 
 void end_when_memory_runs_out(std::string_view line, int status) {
@@ -233,16 +291,29 @@ void end_when_memory_runs_out(std::string_view line, int status) {
 }
 
 void ignore_break_signals() {
+  if (state.breaks_ignored) return;  // what was found stays the caller's
+  state.breaks_ignored = true;
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  for (int s : kBreakSignals)
-    ::sigaction(s, &ignore, &state.found[s]);
+  for_each_signal(Treatment::break_request,
+                  [&](int s) { ::sigaction(s, &ignore, &state.found[s]); });
 }
 
 void restore_break_signals() {
-  for (int s : kBreakSignals)
-    ::sigaction(s, &state.found[s], nullptr);
+  if (!state.breaks_ignored) return;
+  state.breaks_ignored = false;
+  for_each_signal(Treatment::break_request,
+                  [](int s) { ::sigaction(s, &state.found[s], nullptr); });
+}
+
+void hold_signals() {
+  sigset_t held = all_handled();
+  ::sigprocmask(SIG_BLOCK, &held, &state.before_hold);
+}
+
+void release_signals() {
+  ::sigprocmask(SIG_SETMASK, &state.before_hold, nullptr);
 }
 
 void set_restore_bytes(std::string_view bytes) {
@@ -261,6 +332,7 @@ bool terminal_taken(int fd, const termios& original) {
   state.taken.fd = fd;
   state.continued = 0;
   state.resized = 0;
+  state.given_away = 0;
   state.suspend = {};
   state.suspend.sa_handler = on_suspend;
   state.suspend.sa_mask = all_handled();
@@ -270,6 +342,10 @@ bool terminal_taken(int fd, const termios& original) {
   if (state.found[SIGTSTP].sa_handler == SIG_IGN) return false;
   ::sigaction(SIGTSTP, &state.suspend, nullptr);
   return true;
+}
+
+void terminal_taken_again() {
+  state.given_away = 0;
 }
 
 void terminal_given_back() {

@@ -10,13 +10,16 @@
 // flow, or stops or ends the process; whatever it reads is made whole before it can see it.
 namespace velko::signal_state {
 
-// SIGPIPE and SIGXFSZ are ignored, so that a reader that goes away and a file-size limit make
-// writes fail, as a full disk does, instead of ending the run. From the first terminal change
-// noted below to the end of the run, a signal that ends a process (SIGTERM, SIGHUP, the others
-// whose only action is to end it, SIGABRT and the faults) ends it with the terminal put back:
-// the handler writes the restore bytes, puts back every terminal setting noted here, and the
-// process dies of the signal as it would have. A signal that the caller ignores (nohup,
-// trap '' HUP) stays ignored.
+// One list of the signals whose default action ends the process says what the run does with
+// each. SIGPIPE and SIGXFSZ are ignored from install on, so that a reader that goes away and a
+// file-size limit make writes fail, as a full disk does, instead of ending the run. From the
+// first terminal change noted below to the end of the run, SIGINT and SIGQUIT are ignored, and
+// every other one (SIGTERM, SIGHUP, SIGIO, SIGPWR, the real-time signals, SIGABRT and the
+// faults among them) ends the run with the terminal put back: the handler writes the restore
+// bytes, puts back every terminal setting noted here, and the process dies of the signal as it
+// would have. A handler leaves alone a terminal that Ctrl-Z has given back, and one of which
+// the run is not the foreground job. A signal that the caller ignores (nohup, trap '' HUP)
+// stays ignored.
 void install();
 
 // Should memory run out where no error can be raised (before the run-time has started, or where
@@ -25,10 +28,15 @@ void install();
 // `status`, instead of dying of SIGABRT.
 void end_when_memory_runs_out(std::string_view line, int status);
 
-// The interrupt and quit signals are ignored from now on, until restore_break_signals puts
-// back what the caller had.
+// The interrupt and quit signals are ignored from now on (again a no-op once they are), until
+// restore_break_signals puts back what the caller had.
 void ignore_break_signals();
 void restore_break_signals();
+
+// Holds every signal that a handler here acts on until release_signals, so that none comes
+// while the run holds keys it has read from the terminal and must give back.
+void hold_signals();
+void release_signals();
 
 // The bytes that put the terminal's display back ("" for none).
 void set_restore_bytes(std::string_view bytes);
@@ -38,6 +46,8 @@ void set_restore_bytes(std::string_view bytes);
 // stops the run, and SIGCONT and SIGWINCH are noted for take_continued and take_resized.
 // Returns false when the caller ignores SIGTSTP, so that Ctrl-Z cannot stop the run.
 bool terminal_taken(int fd, const termios& original);
+// The run has its settings on the terminal again after Ctrl-Z: a handler may give it back.
+void terminal_taken_again();
 void terminal_given_back();
 
 // Another terminal's settings, changed for a while (the key wait on a terminal of its own).

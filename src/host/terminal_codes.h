@@ -33,11 +33,12 @@ class TerminalCodes {
   virtual std::string autowrap_on() const = 0;
   virtual std::string erase_to_end_of_line() const = 0;
   virtual std::string scroll_forward() const = 0;  // at the bottom of the region: scrolls it
+  // The cursor's row out, the rows below it up one; a blank row in, the rows below it down one.
+  virtual std::string delete_line() const = 0;
+  virtual std::string insert_line() const = 0;
   virtual std::string bell() const = 0;
-  // The request for the cursor's position; and whether the terminal's entry says that it
-  // answers it (a terminal that does not say may still answer, only not as surely).
+  // The request for the cursor's position.
   virtual std::string cursor_query() const = 0;
-  virtual bool declares_cursor_query() const = 0;
 };
 
 }  // namespace velko

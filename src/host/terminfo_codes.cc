@@ -35,6 +35,8 @@ class TerminfoCodes final : public TerminalCodes {
         smam_(text_or("smam", follows_ansi(cup_), "\033[?7h")),
         el_(terminfo::text("el")),
         ind_(text_or("ind", true, "\n")),
+        dl1_(terminfo::text("dl1")),
+        il1_(terminfo::text("il1")),
         bel_(terminfo::text("bel")),
         clear_(terminfo::text("clear")),
         u7_(terminfo::text("u7")),
@@ -67,14 +69,15 @@ class TerminfoCodes final : public TerminalCodes {
   std::string autowrap_on() const override { return smam_; }
   std::string erase_to_end_of_line() const override { return el_; }
   std::string scroll_forward() const override { return ind_; }
+  std::string delete_line() const override { return dl1_; }
+  std::string insert_line() const override { return il1_; }
   std::string bell() const override { return bel_; }
   // An entry without u7 gets the ANSI query all the same: most terminals answer it.
   std::string cursor_query() const override { return u7_.empty() ? "\033[6n" : u7_; }
-  bool declares_cursor_query() const override { return !u7_.empty(); }
 
  private:
   std::string cup_, csr_, setaf_, setab_, sgr0_, blink_, bold_, civis_, cnorm_, rmam_, smam_, el_,
-      ind_, bel_, clear_, u7_;
+      ind_, dl1_, il1_, bel_, clear_, u7_;
   int colours_;
   bool bce_;
 };

@@ -5,11 +5,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,6 +89,12 @@ void feed_both_passes(const ScratchDirectory& dir) {
 
 const std::vector<std::string> kXterm = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
 
+// Sends signal `name` to the velko that the shell `shell` runs.
+void run_velko_signal(const std::string& name, pid_t shell) {
+  std::string command = "pkill -" + name + " -x -P " + std::to_string(shell) + " velko";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
 TEST(PtyRun, AnAnswerFromASlowLinkIsWaitedFor) {
   ScratchDirectory dir;
   dir.write("LOG.1", kLog);
@@ -122,6 +131,89 @@ TEST(PtyRun, AnAnswerTooLateIsNeitherShownNorLeftForTheShell) {
   for (const std::string& row : screen)
     EXPECT_EQ(row.find("R"), std::string::npos) << "no answer on the screen: " << row;
   EXPECT_EQ(left_over(pty), "k");
+}
+
+const std::vector<std::string> kUnknown = {"TERM=no-such-terminal", "LC_ALL=C.UTF-8"};
+
+// A terminal of unknown kind on a slow link: half a second is within the wait.
+TEST(PtyRun, AnUnknownTerminalsLateAnswerIsWaitedFor) {
+  ScratchDirectory dir;
+  dir.write("LOG.1", kLog);
+  Pty pty;
+  start(pty, dir, kUnknown);
+  ASSERT_TRUE(pty.wait_for("\033[6n"));
+  sleep_ms(500);
+  pty.type("\033[5;1R");
+  EXPECT_EQ(pty.wait(), 0);
+  EXPECT_EQ(row_of(screen_of(pty), "Tarnwick"), 6) << "drawn from row 5, where the cursor was";
+  EXPECT_EQ(left_over(pty), "");
+}
+
+// The run that asked reaches its key-wait prompt before the answer comes: the answer is not
+// the key, and the run waits on for one.
+TEST(PtyRun, AnAnswerAtTheKeyWaitIsNotTheKey) {
+  ScratchDirectory dir;
+  dir.write("LOG.1", "A\r\nz, ");  // the ending's write-out finds the file-size limit
+  Pty pty;
+  std::string script = "(ulimit -f 0; exec " + kVelko +
+                       " LOG.1); echo \"@@status $?\"; stty -icanon -echo min 0 time 3; "
+                       "printf '@@left'; od -An -tx1; echo '@@end'";
+  pty.start_program({"/bin/sh", "-c", script}, kXterm, dir.path());
+  ASSERT_TRUE(pty.wait_for("\033[6n"));
+  ASSERT_TRUE(pty.wait_for("Hit any key to return to system", 5000));
+  sleep_ms(800);
+  pty.type("\033[5;1R");
+  pty.read_for(500);
+  EXPECT_EQ(pty.output().find("@@status"), std::string::npos) << "the answer ended the wait";
+  pty.type("k");
+  EXPECT_EQ(pty.wait(), 0);
+  EXPECT_NE(pty.output().find("@@status 62"), std::string::npos);
+  EXPECT_EQ(left_over(pty), "");
+}
+
+// Keys typed before the run, then an ending signal while it waits for the answer: the keys
+// go back to the terminal's input before the run ends.
+TEST(PtyRun, AnEndingSignalDuringTheQueryKeepsTheKeysTypedAhead) {
+  ScratchDirectory dir;
+  dir.write("LOG.1", kLog);
+  Pty pty;
+  std::string script = "stty -echo; sleep 0.5; " + kVelko +
+                       " LOG.1; echo \"@@status $?\"; stty -icanon min 0 time 3; "
+                       "printf '@@left'; od -An -tx1; echo '@@end'";
+  pty.start_program({"/bin/sh", "-c", script}, kXterm, dir.path());
+  sleep_ms(200);
+  pty.type("ls -l\rdat");
+  ASSERT_TRUE(pty.wait_for("\033[6n"));
+  sleep_ms(100);
+  run_velko_signal("TERM", pty.pid());
+  EXPECT_EQ(pty.wait(), 0);
+  EXPECT_NE(pty.output().find("@@status 143"), std::string::npos);
+  EXPECT_EQ(left_over(pty), "ls -l\ndat");
+}
+
+// The break signals sent from outside while the run asks are ignored as the break keys are:
+// the run goes on to its end and gives the terminal back as it was.
+TEST(PtyRun, BreakSignalsDuringTheQueryAreIgnored) {
+  ScratchDirectory dir;
+  dir.write("LOG.1", kLog);
+  Pty pty;
+  termios before{};
+  ::tcgetattr(pty.terminal(), &before);
+  start(pty, dir, kXterm, false);
+  ASSERT_TRUE(pty.wait_for("\033[6n"));
+  run_velko_signal("INT", pty.pid());
+  run_velko_signal("QUIT", pty.pid());
+  sleep_ms(100);
+  pty.type("\033[1;1R");
+  EXPECT_EQ(pty.wait(), 0);
+  EXPECT_NE(pty.output().find("@@status 0"), std::string::npos);
+  termios after{};
+  ::tcgetattr(pty.terminal(), &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0);
+  TerminalEmulator terminal(80, 25);
+  terminal.feed(pty.output().substr(0, pty.output().find("@@status")));
+  EXPECT_EQ(terminal.cursor(), "15,1 shown");
 }
 
 TEST(PtyRun, ANonBlockingTerminalThatFallsBehindLosesNothing) {

@@ -102,12 +102,13 @@ TEST(LinuxTerminal, IsTakenForTheRunAndGivenBackExactly) {
     LinuxHost host(1, kArgv);
     host.take_terminal();
     termios t = settings_of(STDIN_FILENO);
-    bool quiet = (t.c_lflag & (ECHO | ICANON)) == 0 && t.c_cc[VINTR] == _POSIX_VDISABLE &&
-                 t.c_cc[VQUIT] == _POSIX_VDISABLE && (t.c_lflag & ISIG) && (t.c_lflag & NOFLSH);
+    bool quiet = (t.c_lflag & ECHO) == 0 && (t.c_lflag & ICANON) &&
+                 t.c_cc[VINTR] == _POSIX_VDISABLE && t.c_cc[VQUIT] == _POSIX_VDISABLE &&
+                 (t.c_lflag & ISIG) && (t.c_lflag & NOFLSH);
     host.give_terminal_back();
     return quiet ? 0 : 1;
   });
-  EXPECT_EQ(pty.wait(), 0) << "no echo, no line editing, no break keys while taken";
+  EXPECT_EQ(pty.wait(), 0) << "no echo and no break keys while taken, line editing kept";
   EXPECT_TRUE(same_settings(before, settings_of(pty.terminal())));
 }
 
@@ -122,6 +123,13 @@ TEST(LinuxTerminal, TheCursorQueryKeepsEveryKeyThatIsNotItsAnswer) {
   } const rows[] = {
       {"an answer", "", "\033[7;9R", 0, "\033[7;9R", ""},
       {"keys typed ahead, an R among them", "xR\033[A", "\033[7;9R", 0, "\033[7;9R", "xR\033[A"},
+      // Line editing is on: what goes back is what the kernel made of the keys, the end of
+      // file that Ctrl-D typed included (a NUL once line editing is off, as for any reader).
+      {"keys typed ahead, edited and ended by Ctrl-D",
+       "abX\x7f"
+       "c\x04"
+       "de",
+       "\033[7;9R", 0, "\033[7;9R", std::string("abc\0de", 6)},
       {"a key typed after the answer", "", "\033[3;1Rq", 0, "\033[3;1R", "q"},
       {"a half answer", "", "\033[3;", 0, "", "\033[3;"},
       {"an answer too late, taken out at the end", "k", "\033[4;2Rz", 400, "", "kz"},

@@ -43,9 +43,10 @@ class LentCodes final : public TerminalCodes {
   std::string autowrap_on() const override { return codes_.autowrap_on(); }
   std::string erase_to_end_of_line() const override { return codes_.erase_to_end_of_line(); }
   std::string scroll_forward() const override { return codes_.scroll_forward(); }
+  std::string delete_line() const override { return codes_.delete_line(); }
+  std::string insert_line() const override { return codes_.insert_line(); }
   std::string bell() const override { return codes_.bell(); }
   std::string cursor_query() const override { return codes_.cursor_query(); }
-  bool declares_cursor_query() const override { return codes_.declares_cursor_query(); }
 
  private:
   const TerminalCodes& codes_;
@@ -90,8 +91,11 @@ std::string compare(const Cell& model, const VTermScreenCell& shown) {
   return "";
 }
 
-const char* const kKindNames[kTerminalKinds] = {"ansi", "xterm-256color", "xterm", "tmux-256color",
-                                                "linux"};
+const char* const kKindNames[kTerminalKinds] = {"ansi",          "xterm-256color", "xterm",
+                                                "tmux-256color", "linux",          "terminfo ansi"};
+// The terminfo entry of each kind but the first.
+const char* const kEntries[kTerminalKinds] = {
+    "", "xterm-256color", "xterm", "tmux-256color", "linux", "ansi"};
 
 }  // namespace
 
@@ -104,7 +108,7 @@ const TerminalCodes& terminal_kind(int index) {
     std::array<std::unique_ptr<TerminalCodes>, kTerminalKinds> loaded{
         std::make_unique<AnsiCodes>()};
     for (int i = 1; i < kTerminalKinds; ++i) {
-      loaded[i] = terminfo_codes(STDERR_FILENO, kKindNames[i]);
+      loaded[i] = terminfo_codes(STDERR_FILENO, kEntries[i]);
       if (!loaded[i]) loaded[i] = std::make_unique<AnsiCodes>();
     }
     return loaded;
@@ -204,18 +208,20 @@ void EmulatedTerminal::resize(int columns, int rows) {
   host_.resize_terminal({columns, rows});
 }
 
-std::string EmulatedTerminal::difference() const {
+std::string EmulatedTerminal::difference(int from) const {
   const CellGrid& grid = console_.screen()->grid();
-  for (int r = 1; r <= std::min(rows_, emulator_.rows()); ++r) {
+  int top = std::max(0, console_.screen()->cursor_row() - emulator_.rows());
+  for (int g = std::max(from, top + 1); g <= std::min(rows_, top + emulator_.rows()); ++g) {
+    int r = g - top;
     for (int c = 1; c <= emulator_.columns(); ++c) {
       VTermScreenCell shown = emulator_.cell_at(r, c);
       std::string why;
       if (c <= width_) {
-        why = compare(grid.at(r, c), shown);
+        why = compare(grid.at(g, c), shown);
       } else if (shown.chars[0] != 0 && shown.chars[0] != U' ') {
         why = "a glyph beyond the grid";
       }
-      if (!why.empty()) return "cell " + std::to_string(r) + "," + std::to_string(c) + ": " + why;
+      if (!why.empty()) return "cell " + std::to_string(g) + "," + std::to_string(c) + ": " + why;
     }
   }
   return "";

@@ -16,8 +16,9 @@
 namespace velko::testing {
 
 // The kinds of terminal checked: the ANSI fallback, then terminfo entries with and without
-// background-colour erase, with 8 or 256 colours. Loaded once.
-inline constexpr int kTerminalKinds = 5;
+// background-colour erase, with 8 or 256 colours, and one without a scroll region (the
+// terminfo entry "ansi"). Loaded once.
+inline constexpr int kTerminalKinds = 6;
 const char* terminal_kind_name(int index);
 const TerminalCodes& terminal_kind(int index);
 // A display's own handle on codes that outlive it.
@@ -69,9 +70,10 @@ class EmulatedTerminal {
   // Bytes that reach the terminal past the console, as a shell's while the run is stopped.
   void scribble(std::string_view bytes) { emulator_.feed(bytes); }
   std::string row_text(int row) const { return emulator_.row_text(row); }
-  // The first cell where the emulator's screen differs from the console's grid, or "";
-  // beyond the grid's width the terminal must show blanks.
-  std::string difference() const;
+  // The first cell where the emulator's screen differs from the console's grid, or "", from
+  // grid row `from` on; beyond the grid's width the terminal must show blanks. A terminal
+  // shorter than the grid shows the grid's rows that end at the cursor's row.
+  std::string difference(int from = 1) const;
   std::string cursor() const { return emulator_.cursor(); }
   std::size_t bytes_written() const { return host_.standard_output().size(); }
 

@@ -184,13 +184,38 @@ TEST(TerminalRoundTrip, AfterAResumeTheScreenIsDrawnAnewFromTheGrid) {
     print_lines(e->console(), 30, 3);
     e->sync();
     EXPECT_EQ(e->difference(), "");
-    EXPECT_EQ(e->cursor().substr(e->cursor().find(' ')), " hidden");
+    bool hides = !testing::terminal_kind(kind).hide_cursor().empty();  // not every entry can
+    EXPECT_EQ(e->cursor().substr(e->cursor().find(' ')), hides ? " hidden" : " shown");
     e->console().restore();
     e->sync();
     EXPECT_EQ(e->cursor(), testing::cursor_shown_for(e->console()));
   }
 }
 
+// What the user had on the screen above the row where the run started stays, through a
+// resume and through resizes; the run's own rows are drawn anew.
+TEST(TerminalRoundTrip, ARedrawLeavesTheRowsAboveTheRunAlone) {
+  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
+    SCOPED_TRACE(testing::terminal_kind_name(kind));
+    auto e = on_screen(kind, 80, 25, 6);
+    e->scribble("\033[2HThe user's earlier command\033[3Hand its output\033[6;1H");
+    print_lines(e->console(), 0, 4);
+    e->sync();
+    // The restore bytes leave the cursor below the run's lines; the shell writes from there.
+    e->scribble("\033[m\033[r\033[?7h\033[10H\033[?25h\r\n[1]+  Stopped  velko LOG.1\r\n$ fg\r\n");
+    e->host().continue_run();
+    print_lines(e->console(), 4, 2);
+    e->sync();
+    e->resize(100, 30);
+    e->console().hand_over();
+    e->sync();
+    EXPECT_EQ(e->row_text(2), "The user's earlier command");
+    EXPECT_EQ(e->row_text(3), "and its output");
+    EXPECT_EQ(e->difference(6), "") << "the run's rows, the shell's lines over them gone";
+  }
+}
+
+// A shorter terminal shows the grid's rows that end at the cursor's, and follows it down.
 TEST(TerminalRoundTrip, AResizedTerminalShowsWhatFitsOfTheGrid) {
   struct {
     int columns, rows;
@@ -223,7 +248,8 @@ TEST(TerminalRoundTrip, DirectOutputIsShownAgainAfterARedraw) {
     std::vector<std::string> before;
     for (int r = 1; r <= 25; ++r)
       before.push_back(e->row_text(r));
-    e->scribble("\033[2J\033[Hjunk");
+    // Over the run's own rows (two have scrolled away above them, with the screen).
+    e->scribble("\033[14H\033[Jjunk");
     e->host().continue_run();
     e->console().hand_over();
     e->sync();

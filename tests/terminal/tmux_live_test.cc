@@ -119,7 +119,11 @@ TEST_F(Live, AnEndingSignalLeavesTheCursorBelowWhatWasPrinted) {
     const char* signal;
     const char* status;
     const char* shell_says;
-  } const rows[] = {{"TERM", "143\n", "Terminated"}, {"HUP", "129\n", "Hangup"}};
+  } const rows[] = {{"TERM", "143\n", "Terminated"},
+                    {"HUP", "129\n", "Hangup"},
+                    {"IO", "157\n", "I/O possible"},
+                    {"PWR", "158\n", "Power failure"},
+                    {"RTMIN+1", "163\n", "Real-time signal 1"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.signal);
     Pane pane(80, 25);
@@ -214,6 +218,136 @@ TEST_F(Live, AResizeDrawsTheScreenAnewAndTheEndingFitsTheTerminalAsItIsThen) {
   EXPECT_EQ(pane.file("status"), "0\n");
   expect_rows(pane, kScreen);
   EXPECT_EQ(pane.show("#{scroll_region_upper},#{scroll_region_lower}"), "0,29");
+}
+
+// Keys typed during a run are edited by the terminal's own line editing, as while any
+// program runs: Backspace and Ctrl-U reach the next reader done, and Ctrl-D is an end of
+// file for the next reader, never a byte that makes an interactive shell exit.
+TEST_F(Live, KeysTypedDuringARunKeepTheTerminalsLineEditing) {
+  Pane pane(80, 25);
+  start_on_fifo(pane);
+  pane.send_keys("abc BSpace d Enter 'gone' C-u 'kept' Enter");
+  sleep_ms(300);
+  feed_both_passes(pane);
+  ASSERT_TRUE(pane.wait_until_finished());
+  EXPECT_EQ(pane.file("status"), "0\n");
+  EXPECT_EQ(pane.file("left"), "abd\nkept\n");
+  EXPECT_EQ(pane.file("before"), pane.file("after"));
+}
+
+TEST_F(Live, CtrlDDuringARunLeavesTheShellAlive) {
+  Pane pane(80, 25);
+  ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
+  pane.start_shell();
+  ASSERT_TRUE(pane.wait_for_text("$"));
+  pane.send_keys("'clear; " + kVelko + " LOG.1' Enter");
+  ASSERT_TRUE(pane.wait_for_text("SCANNING LOG.1"));
+  pane.send_keys("C-d");
+  sleep_ms(200);
+  feed_both_passes(pane);
+  ASSERT_TRUE(pane.wait_for_text("Conversion complete."));
+  sleep_ms(300);
+  pane.send_keys("'echo still here > alive' Enter");
+  for (int i = 0; i < 100 && pane.file("alive").empty(); ++i)
+    sleep_ms(20);
+  EXPECT_EQ(pane.file("alive"), "still here\n") << "the shell read Ctrl-D as its end";
+}
+
+// kill %1 sends SIGTERM, then SIGCONT: the run ends at once, without touching the terminal
+// that the stop gave back and the shell now has.
+TEST_F(Live, KillEndsAStoppedRun) {
+  Pane pane(80, 25);
+  ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
+  pane.start_shell();
+  ASSERT_TRUE(pane.wait_for_text("$"));
+  pane.send_keys("'stty -g > before; clear; " + kVelko + " LOG.1' Enter");
+  ASSERT_TRUE(pane.wait_for_text("SCANNING LOG.1"));
+  std::string pid = pane.pid_of("velko");
+  ASSERT_FALSE(pid.empty());
+  pane.send_keys("C-z");
+  ASSERT_TRUE(pane.wait_for_text("Stopped"));
+  pane.send_keys("'kill %1' Enter");
+  bool ended = false;
+  for (int i = 0; i < 150 && !ended; ++i, sleep_ms(20))
+    ended = run_command("kill -0 " + pid + " 2>/dev/null && echo running").empty();
+  if (!ended) run_command("kill -KILL " + pid);
+  EXPECT_TRUE(ended) << "still there: " << run_command("ps -o stat= -p " + pid);
+  pane.send_keys("Enter");  // the shell tells of the job's end at its next prompt
+  EXPECT_TRUE(pane.wait_for_text("Terminated", 2000));
+  EXPECT_FALSE(shows(pane, "tty output"));
+  pane.send_keys("'stty -g > after' Enter");
+  for (int i = 0; i < 100 && pane.file("after").empty(); ++i)
+    sleep_ms(20);
+  EXPECT_EQ(pane.file("before"), pane.file("after"));
+}
+
+// What was on the screen above the run is the user's: a resume and a resize leave it.
+TEST_F(Live, RedrawsKeepTheRowsAboveTheRun) {
+  Pane pane(80, 25);
+  ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
+  pane.start_shell();
+  ASSERT_TRUE(pane.wait_for_text("$"));
+  pane.send_keys("'clear; echo earlier output; " + kVelko + " LOG.1' Enter");
+  ASSERT_TRUE(pane.wait_for_text("SCANNING LOG.1"));
+  pane.send_keys("C-z");
+  ASSERT_TRUE(pane.wait_for_text("Stopped"));
+  pane.send_keys("fg Enter");
+  bool redrawn = false;
+  for (int i = 0; i < 100 && !redrawn; ++i, sleep_ms(20))
+    redrawn = !shows(pane, "Stopped") && shows(pane, "SCANNING");
+  EXPECT_TRUE(redrawn);
+  EXPECT_EQ(text_of(pane.screen()[0]), "earlier output");
+  pane.resize(90, 25);
+  sleep_ms(300);
+  EXPECT_EQ(text_of(pane.screen()[0]), "earlier output");
+  feed_both_passes(pane);
+  ASSERT_TRUE(pane.wait_for_text("Conversion complete."));
+  auto rows = pane.screen();
+  EXPECT_EQ(text_of(rows[0]), "earlier output");
+  // The run's screen starts on the row below it, where the run started.
+  for (std::size_t r = 0; r < kScreen.size(); ++r)
+    EXPECT_EQ(text_of(rows[r + 1]), kScreen[r]) << "row " << r + 2;
+}
+
+// A terminal made shorter than the run's screen shows the rows that end at the cursor, so
+// that the last lines printed are in sight and the shell goes on below them.
+TEST_F(Live, AShrunkTerminalShowsTheEndOfTheRun) {
+  Pane pane(80, 25);
+  start_on_fifo(pane);
+  pane.resize(80, 10);
+  sleep_ms(300);
+  expect_rows(pane, banner_alone(10));
+  feed_both_passes(pane);
+  ASSERT_TRUE(pane.wait_until_finished());
+  EXPECT_EQ(pane.file("status"), "0\n");
+  // The run's last rows, up to its cursor, end on the terminal's last row but one.
+  auto rows = pane.screen();
+  std::vector<std::string> end(kScreen.end() - 9, kScreen.end());
+  for (int r = 0; r < 9; ++r)
+    EXPECT_EQ(text_of(rows[r]), end[r]) << "row " << r + 1;
+  EXPECT_EQ(pane.file("before"), pane.file("after"));
+}
+
+// A signal at the key-wait prompt ends the run with the cursor at the start of the next row,
+// where the shell says how it ended.
+TEST_F(Live, ASignalAtTheKeyWaitEndsThePromptsRow) {
+  Pane pane(80, 25);
+  pane.write_file("LOG.1", "A\r\nz, ");
+  ASSERT_TRUE(pane.run("clear\n(ulimit -f 0; exec " + kVelko + " LOG.1)\n" + kAfter, false));
+  ASSERT_TRUE(pane.wait_for_text("Hit any key to return to system"));
+  sleep_ms(200);
+  std::string pid = pane.pid_of("velko");
+  ASSERT_FALSE(pid.empty());
+  run_command("kill -TERM " + pid);
+  ASSERT_TRUE(pane.wait_until_finished());
+  EXPECT_EQ(pane.file("status"), "143\n");
+  auto rows = pane.screen();
+  int at = 0;
+  while (at < 24 && text_of(rows[at]).rfind("Hit any key", 0) != 0)
+    ++at;
+  EXPECT_EQ(text_of(rows[at]), "Hit any key to return to system");
+  EXPECT_NE(text_of(rows[at + 1]).find("Terminated"), std::string::npos) << text_of(rows[at + 1]);
+  EXPECT_EQ(pane.show("#{cursor_flag}"), "1");
 }
 
 TEST_F(Live, AnyKeyEndsTheKeyWaitAndIsReadWhole) {

@@ -71,25 +71,43 @@ TEST_F(TmuxScreen, TheTerminalIsUsableAfterwards) {
   EXPECT_EQ(text_of(rows[18]), std::string(20, '0'));
 }
 
+// Also on a terminal whose entry has no scroll region (TERM=ansi): the window scrolls by other
+// means, and every row stands where it does under xterm.
 TEST_F(TmuxScreen, StartedOnTheLastRowTheWindowScrollsAboveIt) {
-  Pane pane(80, 25);
-  std::string log;
-  for (int i = 0; i < 40; ++i)
-    log += "Line " + std::to_string(i) + "\r\n";
-  pane.write_file("LOG.1", log);
-  ASSERT_TRUE(pane.run(velko_script(25, 25) + "printf x\n"));
+  for (const char* term : {"", "TERM=ansi"}) {
+    SCOPED_TRACE(term);
+    Pane pane(80, 25);
+    std::string log;
+    for (int i = 0; i < 40; ++i)
+      log += "Line " + std::to_string(i) + "\r\n";
+    pane.write_file("LOG.1", log);
+    ASSERT_TRUE(pane.run(velko_script(25, 25, term) + "printf x\n"));
+    EXPECT_EQ(pane.file("status"), "0\n");
+    auto rows = pane.screen();
+    EXPECT_EQ(text_of(rows[24]), "MARK ON THE LAST ROW");
+    EXPECT_EQ(text_of(rows[23]), "x") << "the shell goes on at velko's cursor";
+    EXPECT_EQ(text_of(rows[22]), "Conversion complete.");
+    EXPECT_EQ(text_of(rows[19]), "LOG.1D:");
+    EXPECT_EQ(text_of(rows[17]), "Line 39");
+    EXPECT_EQ(text_of(rows[0]), "Line 22");
+    // The rows that scrolling brought in are blanks in the fill colour, black, to the last
+    // column: tmux does not erase with the background colour, so they were painted.
+    ASSERT_EQ(rows[17].size(), 80u);
+    EXPECT_EQ(rows[17][79].bg, 0);
+    EXPECT_EQ(rows[22][79].bg, 0);
+  }
+}
+
+// A terminal of two rows has a text window of one: its scroll empties the row, and the last
+// row stays untouched.
+TEST_F(TmuxScreen, OnTwoRowsTheWindowIsTheFirstRowAlone) {
+  Pane pane(80, 2);
+  pane.write_file("LOG.1", kLog);
+  ASSERT_TRUE(pane.run(velko_script(1, 2) + "printf 'shell goes on'\n"));
   EXPECT_EQ(pane.file("status"), "0\n");
   auto rows = pane.screen();
-  EXPECT_EQ(text_of(rows[24]), "MARK ON THE LAST ROW");
-  EXPECT_EQ(text_of(rows[23]), "x") << "the shell goes on at velko's cursor";
-  EXPECT_EQ(text_of(rows[22]), "Conversion complete.");
-  EXPECT_EQ(text_of(rows[19]), "LOG.1D:");
-  EXPECT_EQ(text_of(rows[17]), "Line 39");
-  // The rows that scrolling brought in are blanks in the fill colour, black, to the last
-  // column: tmux does not erase with the background colour, so they were painted.
-  ASSERT_EQ(rows[17].size(), 80u);
-  EXPECT_EQ(rows[17][79].bg, 0);
-  EXPECT_EQ(rows[22][79].bg, 0);
+  EXPECT_EQ(text_of(rows[0]), "shell goes on") << "where the run's cursor was";
+  EXPECT_EQ(text_of(rows[1]), "MARK ON THE LAST ROW");
 }
 
 TEST_F(TmuxScreen, FortyColumnsOnANarrowTerminal) {

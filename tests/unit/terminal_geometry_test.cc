@@ -60,24 +60,14 @@ TEST(CursorReply, FindsTheFirstWholeAnswerAndNoKey) {
   }
 }
 
-// ANSI codes whose terminal says it answers the cursor query.
-class AnsweringCodes final : public AnsiCodes {
- public:
-  bool declares_cursor_query() const override { return true; }
-};
-
-TEST(TerminalDisplay, GivesATerminalThatSaysItAnswersLongEnoughForASlowLink) {
+// A terminal of unknown kind, or one whose entry does not say it answers, may be on a slow
+// link all the same.
+TEST(TerminalDisplay, GivesEveryTerminalLongEnoughForASlowLink) {
   FakeHost unknown;
   unknown.set_terminal({80, 25}, "\033[1;1R");
   open_terminal_display(unknown);
-  EXPECT_EQ(unknown.query_timeout_ms(), 150);
-
-  FakeHost declared;
-  declared.set_terminal({80, 25}, "\033[1;1R");
-  declared.set_terminal_codes([] { return std::make_unique<AnsweringCodes>(); });
-  open_terminal_display(declared);
-  EXPECT_EQ(declared.terminal_queries(), "\033[6n");
-  EXPECT_EQ(declared.query_timeout_ms(), 1000);
+  EXPECT_EQ(unknown.terminal_queries(), "\033[6n");
+  EXPECT_EQ(unknown.query_timeout_ms(), 1000);
 }
 
 TEST(TerminalDisplay, TakesItsGeometryFromTheTerminal) {

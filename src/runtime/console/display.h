@@ -42,8 +42,9 @@ class Display {
   // (row, column).
   virtual void flush(int row, int column) = 0;
   // The screen was given away and is the console's again, or its size has changed: it shows
-  // every cell of `grid` that fits on it anew, and whatever was written past the cells since.
-  virtual void redraw(const CellGrid& grid) = 0;
+  // the cells of `grid` that fit on it anew, those of the cursor's row `cursor_row` among
+  // them, and whatever was written past the cells since.
+  virtual void redraw(const CellGrid& grid, int cursor_row) = 0;
   // Gives the screen back: the cursor shown at (row, column), or where the last plain
   // stream left it, and the display's own settings (attributes, scrolling, line wrap) as they
   // were before take_over.

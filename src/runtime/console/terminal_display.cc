@@ -15,10 +15,11 @@ namespace {
 constexpr std::size_t kWriteSize = 8 * 1024;
 // What a redraw replays of the direct output: far more than a fatal report and its prompt.
 constexpr std::size_t kMaxDirectBytes = 16 * 1024;
-// A terminal whose entry says it answers the cursor query is given long enough for a slow
-// link; one of unknown kind, long enough for a prompt one.
-constexpr int kDeclaredAnswerMs = 1000;
-constexpr int kUnknownAnswerMs = 150;
+// How long the cursor query waits for its answer, over as soon as it comes: long enough for
+// a slow link, for a terminal of unknown kind as for one whose entry says it answers (most
+// terminals answer, kitty, alacritty, foot and rxvt among them, whose entries do not say so
+// or are not installed).
+constexpr int kAnswerMs = 1000;
 constexpr int kMaxRows = 255;
 constexpr int kDefaultRows = 25;
 
@@ -39,13 +40,18 @@ TerminalDisplay::TerminalDisplay(Host& host, std::unique_ptr<TerminalCodes> code
     : host_(host),
       codes_(std::move(codes)),
       options_(options),
+      first_row_(options.geometry.cursor_row),
       resume_{options.geometry.cursor_row, options.geometry.cursor_column} {
 }
 
 TerminalDisplay::~TerminalDisplay() = default;
 
-int TerminalDisplay::visible_rows() const {
-  return std::min(options_.geometry.rows, options_.screen_rows);
+bool TerminalDisplay::in_view(int row) const {
+  return row > top_ && row - top_ <= options_.screen_rows && row <= options_.geometry.rows;
+}
+
+int TerminalDisplay::screen_row(int row) const {
+  return std::clamp(row - top_, 1, options_.screen_rows);
 }
 
 int TerminalDisplay::visible_columns() const {
@@ -53,7 +59,12 @@ int TerminalDisplay::visible_columns() const {
 }
 
 int TerminalDisplay::region_bottom() const {
-  return std::min(options_.geometry.rows - 1, options_.screen_rows);
+  return std::min(options_.geometry.rows - 1 - top_, options_.screen_rows);
+}
+
+void TerminalDisplay::note_run_row(int top, int bottom) {
+  first_row_ = std::min(first_row_, top);
+  if (bottom == options_.geometry.rows) owns_last_row_ = true;
 }
 
 void TerminalDisplay::take_over() {
@@ -65,7 +76,8 @@ void TerminalDisplay::take_over() {
 void TerminalDisplay::set_region() {
   int bottom = region_bottom();
   std::string region = codes_->scroll_region(1, bottom);
-  if (bottom >= 1 && !region.empty()) {
+  // Terminals ignore a region of one row: a window of one row is scrolled by erasing it.
+  if (bottom >= 2 && !region.empty()) {
     emit(region);
     region_set_ = true;
   }
@@ -79,13 +91,15 @@ void TerminalDisplay::release_region() {
   row_ = column_ = 0;
 }
 
-std::string TerminalDisplay::restore_sequence(std::optional<Position> cursor) const {
+std::string TerminalDisplay::restore_sequence() const {
   std::string bytes = codes_->reset_attributes();
   if (region_set_) bytes += codes_->whole_screen_region(options_.screen_rows);
   bytes += codes_->autowrap_on();
-  if (cursor) {
-    bytes += codes_->cursor_to(std::min(cursor->row, options_.screen_rows),
-                               std::min(cursor->column, options_.screen_columns));
+  if (!direct_) {
+    bytes += codes_->cursor_to(screen_row(resume_.row),
+                               std::min(resume_.column, options_.screen_columns));
+  } else if (direct_cursor_.column != 1) {
+    bytes += "\r\n";  // below direct output that ends inside its row (the key-wait prompt)
   }
   return bytes + codes_->show_cursor();
 }
@@ -94,7 +108,7 @@ void TerminalDisplay::write_out() {
   // The restore bytes first, for the terminal as these bytes leave it: a signal in the middle
   // of the write then puts the cursor below them, not over them.
   if (taken_over_ && !given_back_) {
-    std::string restore = restore_sequence(direct_ ? std::nullopt : std::optional(resume_));
+    std::string restore = restore_sequence();
     if (restore != restore_) {
       restore_ = std::move(restore);
       host_.set_terminal_restore(restore_);
@@ -107,13 +121,30 @@ void TerminalDisplay::write_out() {
 
 void TerminalDisplay::write_out_if_full() {
   if (out_.size() < kWriteSize) return;
-  if (row_ != 0) resume_ = {row_, column_ != 0 ? column_ : visible_columns()};
+  if (row_ != 0) resume_ = {row_ + top_, column_ != 0 ? column_ : visible_columns()};
   write_out();
 }
 
 void TerminalDisplay::flush(int row, int column) {
+  follow(row);
   resume_ = {row, column};
   write_out();
+}
+
+void TerminalDisplay::follow(int row) {
+  int below = row - (top_ + options_.screen_rows);
+  if (below <= 0 || row > options_.geometry.rows || !grid_ || direct_) return;
+  // The terminal's last row is the window's bottom row in view: a line feed there scrolls.
+  int last = options_.screen_rows;
+  move_to(last, 1);
+  // The rows coming in are drawn from the grid; past its columns they stay blank.
+  emit(codes_->reset_attributes());
+  attribute_.reset();
+  for (int i = 0; i < std::min(below, last); ++i)
+    emit(codes_->scroll_forward());
+  top_ += below;
+  for (int shown = std::max(1, last - below + 1); shown <= last; ++shown)
+    draw_row(*grid_, shown + top_, shown);
 }
 
 void TerminalDisplay::move_to(int row, int column) {
@@ -177,9 +208,16 @@ void TerminalDisplay::write_cells(int row, int column, std::span<const Cell> cel
     owed_->from = std::max(owed_->from, column + static_cast<int>(cells.size()));
     if (owed_->from > options_.geometry.width) owed_.reset();
   }
-  if (row <= visible_rows() && column <= visible_columns()) {
+  note_run_row(row, row);
+  if (row <= top_ && grid_) {
+    // Above the rows in view (the cursor sent home on a short terminal): they end at this one.
+    top_ = row - 1;
+    repaint(*grid_, 0);
+  }
+  follow(row);
+  if (in_view(row) && column <= visible_columns()) {
     auto shown = std::min(cells.size(), static_cast<std::size_t>(visible_columns() - column + 1));
-    move_to(row, column);
+    move_to(row - top_, column);
     put_cells(cells.first(shown));
     column_ += static_cast<int>(shown);
     // In the terminal's last column the cursor stays on its row, at a column not relied on.
@@ -188,8 +226,8 @@ void TerminalDisplay::write_cells(int row, int column, std::span<const Cell> cel
   write_out_if_full();
 }
 
-void TerminalDisplay::draw_row(const CellGrid& grid, int row) {
-  move_to(row, 1);
+void TerminalDisplay::draw_row(const CellGrid& grid, int row, int at) {
+  move_to(at, 1);
   put_cells({&grid.at(row, 1), static_cast<std::size_t>(visible_columns())});
   column_ += visible_columns();
   if (column_ > options_.screen_columns) column_ = 0;
@@ -197,8 +235,8 @@ void TerminalDisplay::draw_row(const CellGrid& grid, int row) {
 
 void TerminalDisplay::paint_blanks(int row, int from, int to, Attribute fill) {
   to = std::min(to, visible_columns());
-  if (row > visible_rows() || from > to) return;
-  move_to(row, from);
+  if (!in_view(row) || from > to) return;
+  move_to(row - top_, from);
   set_attribute(fill);
   emit(std::string(to - from + 1, ' '));
   column_ += to - from + 1;
@@ -213,9 +251,9 @@ void TerminalDisplay::pay_owed_blanks() {
 }
 
 void TerminalDisplay::blank_row(int row, Attribute fill) {
-  if (row > visible_rows()) return;
+  if (!in_view(row)) return;
   if (codes_->erases_with_background()) {
-    move_to(row, 1);
+    move_to(row - top_, 1);
     set_attribute(fill);
     emit(codes_->erase_to_end_of_line());
   } else {
@@ -224,18 +262,34 @@ void TerminalDisplay::blank_row(int row, Attribute fill) {
 }
 
 void TerminalDisplay::scroll_up(int top, int bottom, Attribute fill) {
-  (void)top;          // the region set at take-over is the text window
-  pay_owed_blanks();  // before the row they belong to moves up
+  (void)top;                         // the region set at take-over is the text window
+  pay_owed_blanks();                 // before the row they belong to moves up
+  if (first_row_ > 1) --first_row_;  // the rows above the run's move up with it
   int shown_bottom = region_bottom();
-  move_to(shown_bottom, 1);
-  // A terminal that erases with the background colour gives the new row the fill attribute.
-  // Another gives it blanks in its own colours, and the fill attribute is owed: the next
-  // print pays for the cells it covers, and the rest is painted before the row moves on.
-  set_attribute(fill);
-  emit(codes_->scroll_forward());
-  if (shown_bottom < bottom) {
+  if (shown_bottom < 1) return;
+  if (shown_bottom == 1) return blank_row(bottom, fill);  // a window of one row
+  if (!region_set_ && shown_bottom < options_.screen_rows && !codes_->delete_line().empty() &&
+      !codes_->insert_line().empty()) {
+    // No region, and the last row is in view: the window's top row out, and a blank row in
+    // at its bottom, above the last row, which stays where it is.
+    move_to(1, 1);
+    set_attribute(fill);
+    emit(codes_->delete_line());
+    move_to(shown_bottom, 1);
+    emit(codes_->insert_line());
+    row_ = column_ = 0;  // some terminals move the cursor to column 1, some do not
+  } else {
+    move_to(shown_bottom, 1);
+    // A terminal that erases with the background colour gives the new row the fill
+    // attribute. Another gives it blanks in its own colours, and the fill attribute is owed:
+    // the next print pays for the cells it covers, and the rest is painted before the row
+    // moves on.
+    set_attribute(fill);
+    emit(codes_->scroll_forward());
+  }
+  if (shown_bottom + top_ < bottom) {
     // The window goes on below a terminal made shorter: its row that scrolls into sight.
-    if (grid_) draw_row(*grid_, shown_bottom);
+    if (grid_) draw_row(*grid_, shown_bottom + top_, shown_bottom);
   } else if (!codes_->erases_with_background()) {
     owed_ = Owed{bottom, 1, fill};
   }
@@ -244,6 +298,7 @@ void TerminalDisplay::scroll_up(int top, int bottom, Attribute fill) {
 
 void TerminalDisplay::blank(int top, int bottom, Attribute fill) {
   if (owed_ && owed_->row >= top && owed_->row <= bottom) owed_.reset();
+  note_run_row(top, bottom);
   for (int row = top; row <= bottom; ++row) {
     blank_row(row, fill);
   }
@@ -263,16 +318,44 @@ void TerminalDisplay::write_direct(int row, int column, std::string_view bytes) 
     pay_owed_blanks();
     release_region();
     emit(codes_->autowrap_on());
-    Position start{std::min(row, options_.screen_rows), std::min(column, options_.screen_columns)};
+    Position start{screen_row(row), std::min(column, options_.screen_columns)};
     move_to(start.row, start.column);
     direct_ = true;
     direct_start_ = start;
+    direct_cursor_ = start;
+    direct_scrolls_ = 0;
     direct_bytes_.clear();
   }
   emit(bytes);
+  follow_direct(bytes, direct_cursor_, direct_scrolls_);
   if (direct_bytes_.size() + bytes.size() <= kMaxDirectBytes) direct_bytes_ += bytes;
   row_ = column_ = 0;
   write_out();
+}
+
+void TerminalDisplay::follow_direct(std::string_view bytes, Position& at, int& scrolls) const {
+  auto line_feed = [&] {
+    if (at.row < options_.screen_rows) {
+      ++at.row;
+    } else {
+      ++scrolls;
+    }
+  };
+  for (char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte == '\r') {
+      at.column = 1;
+    } else if (byte == '\n') {
+      line_feed();
+    } else if (byte >= 0x20 && (byte & 0xC0) != 0x80) {
+      // A character in the last column leaves the cursor there; the next one wraps first.
+      if (at.column > options_.screen_columns) {
+        at.column = 1;
+        line_feed();
+      }
+      ++at.column;
+    }
+  }
 }
 
 void TerminalDisplay::resume_drawing() {
@@ -287,7 +370,23 @@ void TerminalDisplay::bell() {
   write_out_if_full();
 }
 
-void TerminalDisplay::redraw(const CellGrid& grid) {
+void TerminalDisplay::repaint(const CellGrid& grid, int lift) {
+  int last = owns_last_row_ ? options_.geometry.rows : options_.geometry.rows - 1;
+  for (int row = std::max(first_row_, top_ + 1); row <= last; ++row) {
+    int at = row - top_ - lift;
+    if (at > options_.screen_rows) break;
+    if (at < 1) continue;
+    draw_row(grid, row, at);
+    if (options_.screen_columns > visible_columns()) {
+      // Past the grid's columns the row is the terminal's own, blank.
+      emit(codes_->reset_attributes());
+      attribute_.reset();
+      emit(codes_->erase_to_end_of_line());
+    }
+  }
+}
+
+void TerminalDisplay::redraw(const CellGrid& grid, int cursor_row) {
   grid_ = &grid;
   TerminalSize size = host_.terminal_size();
   if (size.rows >= 2) options_.screen_rows = size.rows;
@@ -298,35 +397,45 @@ void TerminalDisplay::redraw(const CellGrid& grid) {
   owed_.reset();
   attribute_.reset();
   bool was_direct = std::exchange(direct_, false);
+  // A terminal shorter than the grid shows the rows that end at the cursor's, as a terminal
+  // made shorter keeps the rows at its cursor.
+  top_ = std::max(0, std::min(cursor_row, options_.geometry.rows) - options_.screen_rows);
   emit(codes_->reset_attributes());
   emit(codes_->autowrap_off());
   region_set_ = false;
   set_region();
-  emit(codes_->clear_screen());
   if (cursor_hidden_) emit(codes_->hide_cursor());
   row_ = column_ = 0;
-  for (int row = 1; row <= visible_rows(); ++row)
-    draw_row(grid, row);
+  // Only the run's own rows are drawn again; those above it are the user's. Direct output
+  // that scrolled the screen had moved them up: they are drawn that much higher, and it is
+  // replayed from that much higher, so that it scrolls nothing again.
+  int lift = was_direct ? direct_scrolls_ : 0;
+  repaint(grid, lift);
   if (was_direct) {
     release_region();
     emit(codes_->autowrap_on());
-    emit(codes_->cursor_to(std::min(direct_start_.row, options_.screen_rows),
-                           std::min(direct_start_.column, options_.screen_columns)));
+    Position start{std::clamp(direct_start_.row - lift, 1, options_.screen_rows),
+                   std::min(direct_start_.column, options_.screen_columns)};
+    emit(codes_->cursor_to(start.row, start.column));
     emit(direct_bytes_);
     direct_ = true;
+    // Where the replay leaves the cursor; the scrolls stay counted from the first start.
+    int replayed_scrolls = 0;
+    direct_cursor_ = start;
+    follow_direct(direct_bytes_, direct_cursor_, replayed_scrolls);
     row_ = column_ = 0;
   }
   write_out();
 }
 
 void TerminalDisplay::give_back(int row, int column) {
+  follow(row);
   pay_owed_blanks();
   emit(codes_->reset_attributes());
   attribute_.reset();
   release_region();
   emit(codes_->autowrap_on());
-  if (!direct_)
-    move_to(std::min(row, options_.screen_rows), std::min(column, options_.screen_columns));
+  if (!direct_) move_to(screen_row(row), std::min(column, options_.screen_columns));
   emit(codes_->show_cursor());
   cursor_hidden_ = false;
   given_back_ = true;
@@ -349,9 +458,8 @@ std::unique_ptr<Display> open_terminal_display(Host& host) {
   options.glyphs = GlyphTable::for_locale_of(host);
   options.colour = !asks_for_no_colour(host);
 
-  int timeout_ms = codes->declares_cursor_query() ? kDeclaredAnswerMs : kUnknownAnswerMs;
   auto cursor =
-      parse_cursor_reply(host.ask_terminal(codes->cursor_query(), find_cursor_reply, timeout_ms));
+      parse_cursor_reply(host.ask_terminal(codes->cursor_query(), find_cursor_reply, kAnswerMs));
   g.cursor_row = cursor ? std::clamp(cursor->row, 1, g.rows) : g.rows;
   g.cursor_column = cursor ? std::clamp(cursor->column, 1, g.width + 1) : 1;
   return std::make_unique<TerminalDisplay>(host, std::move(codes), options);

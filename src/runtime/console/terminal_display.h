@@ -35,13 +35,19 @@ struct TerminalOptions {
 //   hide_cursor, show_cursor  while printing, and at give-back
 //   autowrap_off, autowrap_on  the terminal's own line wrap never acts while drawing; it is
 //                     on for direct output, which then appears whole at any width
-//   clear_screen      before the whole grid is drawn anew (after a resume or a resize)
+//   delete_line, insert_line  on a terminal without a scroll region, the window's top row
+//                     out and a blank row in above row R, which so stays where it is
+//   erase_to_end_of_line  after a row drawn anew, past the grid's columns
 //   bell
 // Output gathers in a buffer and goes out in writes of a few KiB, and at flush, which the
 // console calls whenever the host is about to wait. At each write the host is given the bytes
 // that would give the terminal back with the cursor below what is on it, for a signal that
 // stops or ends the run before the console can.
-// A terminal smaller than the grid shows the rows and columns that fit, from the top left.
+// A terminal with fewer rows than the grid shows the rows that end at the cursor's row, and
+// follows the cursor down; one with fewer columns, the columns that fit from the left. A
+// redraw (after a resume or a resize) draws only the run's own rows again: from the row where
+// the run started, which moves up as the window scrolls, or from the topmost row the run has
+// written or cleared since; the rows above are the user's and stay as they are.
 class TerminalDisplay final : public Display {
  public:
   TerminalDisplay(Host& host, std::unique_ptr<TerminalCodes> codes, const TerminalOptions& options);
@@ -56,23 +62,32 @@ class TerminalDisplay final : public Display {
   void write_direct(int row, int column, std::string_view bytes) override;
   void bell() override;
   void flush(int row, int column) override;
-  void redraw(const CellGrid& grid) override;
+  void redraw(const CellGrid& grid, int cursor_row) override;
   void give_back(int row, int column) override;
 
+ private:
   struct Position {
     int row;
     int column;
   };
-  // The bytes that give the terminal back as give_back does, with the cursor at `cursor`
-  // when there is one (the screen's size as last measured).
-  std::string restore_sequence(std::optional<Position> cursor) const;
-
- private:
+  // The bytes that give the terminal back as give_back does, with the cursor where the last
+  // flush put it, or at the start of the row below direct output (the screen's size as last
+  // measured).
+  std::string restore_sequence() const;
+  // Terminal rows and columns from here on, unless named grid rows.
   void move_to(int row, int column);
   void set_attribute(Attribute attribute);
   // The cells' glyphs, each run of one attribute after that attribute.
   void put_cells(std::span<const Cell> cells);
-  void draw_row(const CellGrid& grid, int row);
+  // Grid row `row` on terminal row `at`.
+  void draw_row(const CellGrid& grid, int row, int at);
+  // The run's rows in view, each `lift` rows higher than its place.
+  void repaint(const CellGrid& grid, int lift);
+  // Scrolls the terminal so that grid row `row` is in view, when it lies below it.
+  void follow(int row);
+  // Where direct output `bytes` leaves the cursor `at`, and how often it scrolls the screen.
+  void follow_direct(std::string_view bytes, Position& at, int& scrolls) const;
+  void note_run_row(int top, int bottom);
   void blank_row(int row, Attribute fill);
   void paint_blanks(int row, int from, int to, Attribute fill);
   void pay_owed_blanks();
@@ -83,7 +98,9 @@ class TerminalDisplay final : public Display {
   void emit(std::string_view bytes) { out_ += bytes; }
   void write_out();
   void write_out_if_full();
-  int visible_rows() const;
+  // Whether grid row `row` is on the terminal, and on which row (the nearest when it is not).
+  bool in_view(int row) const;
+  int screen_row(int row) const;
   int visible_columns() const;
   // The window's bottom row on the terminal: R-1, or the terminal's last row when it has fewer.
   int region_bottom() const;
@@ -107,20 +124,25 @@ class TerminalDisplay final : public Display {
   };
   std::optional<Owed> owed_;
   const CellGrid* grid_ = nullptr;  // the console's, once a redraw has shown it
+  int top_ = 0;                     // the grid's rows above the terminal's first row
+  int first_row_;                   // the run's first row on the grid
+  bool owns_last_row_ = false;      // whether the run has written or cleared row R
   // Where a signal would leave the cursor: the console's cursor at the last flush, or the
   // terminal's after the last cells drawn.
   Position resume_;
   std::string restore_;  // the restore bytes the host holds
-  // Direct output since drawing last stopped: where it began, and its bytes, for a redraw.
+  // Direct output since drawing last stopped: where it began on the terminal, its bytes (for a
+  // redraw), how often it has scrolled the screen since, and where it has left the cursor.
   bool direct_ = false;
   Position direct_start_{1, 1};
   std::string direct_bytes_;
+  int direct_scrolls_ = 0;
+  Position direct_cursor_{1, 1};
 };
 
 // The terminal display for standard output: null when standard output is not a terminal,
 // or is one that cannot place its cursor, which gets the printed bytes as a plain stream.
-// Asks the terminal where its cursor is, waiting up to about a second for a terminal that
-// says it answers.
+// Asks the terminal where its cursor is, waiting up to a second for its answer.
 std::unique_ptr<Display> open_terminal_display(Host& host);
 
 }  // namespace velko
