@@ -37,7 +37,7 @@ std::optional<std::string> entry_named(Host& host, const std::string& directory,
 
   HostResult<std::vector<std::string>> listing = host.list_directory(directory);
   if (!listing.ok()) {
-    if (std::optional<ErrorNumber> error = listing_error(listing.error)) raise_error(*error);
+    if (std::optional<HostFailure> error = listing_error(listing.error)) raise_error(*error);
     return part.text;  // the open meets the refusal again and reports it
   }
   const std::string* found = nullptr;

@@ -40,6 +40,9 @@ class InputCursor {
   // Whether a carriage return is followed by a look-ahead for its line feed: files yes,
   // devices opened by a device word (a keyboard, a serial port) no.
   bool reads_line_feed_after_return() const;
+  // Notes that the file holds a line feed that follows no carriage return: a line end of
+  // another system, which joins lines here, and which the user is told of.
+  void note_bare_line_feed() { file_.bare_line_feed = true; }
 
  private:
   static constexpr unsigned char kEndOfText = 26;  // Ctrl-Z
