@@ -202,9 +202,10 @@ std::string bad_name(const Runtime& rt, const RunNames& names, const std::string
     // Every part has its DOS form: the whole name, with the current directory, is too long.
     if (climbs || (file != names.log && file != names.upper && file != names.lower)) return {};
     std::string link = short_base(last_component(names.log)) + ".1";
-    if (!exists(rt, names.log)) return {};
-    return printable_name(file) +
-           " is over 129 bytes as a full DOS name, with the current directory; " +
+    std::string rule =
+        printable_name(file) + " is over 129 bytes as a full DOS name, with the current directory";
+    if (!exists(rt, names.log)) return rule;
+    return rule + "; " +
            remedy("reach the log by a shorter path, such as a link in your home directory",
                   "ln -s " + shell_word(full_path(rt, names.log)) + " ~/" + link +
                       " && cd && velko " + link);

@@ -78,7 +78,8 @@ TEST(Ending, AFailureWhileTheEndingClosesAFileGivesAFatalReport) {
   EXPECT_EQ(r.host.open_handles(), 0);
   EXPECT_EQ(r.file("LOG.1D"), "");
   // One line on standard error, after everything else, names what the status says.
-  EXPECT_EQ(r.host.standard_error(), "velko: run-time error 57: Device I/O error\n");
+  EXPECT_EQ(r.host.standard_error(),
+            "velko: LOG.1: run-time error 57: Device I/O error (Input/output error)\n");
 }
 
 TEST(Ending, TheCauseOnStandardErrorNamesAnInternalFailureByItsIdentifier) {
