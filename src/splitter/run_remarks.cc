@@ -217,17 +217,17 @@ std::string bad_name(const Runtime& rt, const RunNames& names, const std::string
     here = std::string(name.substr(0, end + 1));
     rest = name.substr(end + 1);
   }
-  std::string rule = broken_rule(parts[*first_fault].text, fault) + ", which a DOS name cannot; ";
+  std::string rule = broken_rule(parts[*first_fault].text, fault) + ", which a DOS name cannot";
+  if (!here.empty() && !exists(rt, here)) return rule;
   std::string cd = here.empty() ? "" : "cd " + shell_word(here.substr(0, here.size() - 1)) + " && ";
-  if (!here.empty() && !exists(rt, here)) return rule.substr(0, rule.size() - 2);
   if (component_fault(parts.back().text, true).fault == NameFault::none) {
-    return rule + remedy("cd into the directory", cd + "velko " + shell_word(rest));
+    return rule + "; " + remedy("cd into the directory", cd + "velko " + shell_word(rest));
   }
   std::string link = link_command(rt, here, rest);
-  return rule + remedy(here.empty() ? "give the log a short name with a link"
-                                    : "cd into the directory and give the log a short name "
-                                      "with a link",
-                       link.empty() ? "" : cd + link);
+  return rule + "; " +
+         remedy(here.empty() ? "give the log a short name with a link"
+                             : "cd into the directory and give the log a short name with a link",
+                link.empty() ? "" : cd + link);
 }
 
 std::string hint(const Runtime& rt) {
