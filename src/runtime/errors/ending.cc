@@ -53,8 +53,8 @@ void key_wait_prompt(Runtime& rt) {
 // ran many logs at once) learns which file failed and why:
 //   velko: FILE: run-time error N: MESSAGE (HOST REASON)
 // FILE and its ": " are left out when the failure is about no file, and the reason in
-// parentheses when the host gave none; a control byte in FILE stands as \xHH. The program's remarks
-// follow, after any run.
+// parentheses when the host gave none; a control byte in FILE stands as \xHH. The program's
+// remarks follow, after any run.
 void state_reason(Runtime& rt) {
   std::string text;
   if (std::uint16_t first = rt.errors.first_error) {
