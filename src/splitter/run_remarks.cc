@@ -12,6 +12,7 @@
 #include "runtime/files/device_word.h"
 #include "runtime/files/typed_spelling.h"
 #include "runtime/runtime.h"
+#include "runtime/strings/ascii_case.h"
 #include "splitter/command_tail.h"
 
 namespace velko {
@@ -103,6 +104,26 @@ bool exists(const Runtime& rt, std::string_view path) {
   return rt.host.find_entry(full_path(rt, path)).ok();
 }
 
+// Whether a new link `name` in `directory` would be no new name to velko: velko would find
+// another entry by it (in any case, or by the entry's 8.3 form), or its outputs would replace
+// one. Taken too when the directory cannot be listed, since nothing can be promised then.
+bool taken(const Runtime& rt, std::string_view directory, std::string_view name) {
+  HostResult<std::vector<std::string>> listing =
+      rt.host.list_directory(full_path(rt, std::string(directory) + "."));
+  if (!listing.ok()) return true;
+  std::string dos(name);
+  for (char& c : dos)
+    c = upper_cased(c);
+  const std::string reached[] = {dos, dos + "U", dos + "D"};
+  for (const std::string& entry : listing.value) {
+    std::optional<std::string> reduced = reduced_name(entry);
+    for (const std::string& n : reached) {
+      if (same_upper_cased(entry, n) || reduced == n) return true;
+    }
+  }
+  return false;
+}
+
 // A command, run in the directory `here` (relative to the current one, "" for it), that
 // reaches the log `log` through a new link with a short name beside it; "" when the log is
 // not there by its typed name nor by its DOS form, or when every short name is taken.
@@ -118,7 +139,7 @@ std::string link_command(const Runtime& rt, std::string_view here, std::string_v
   std::string base = short_base(target);
   for (char n = '1'; n <= '9'; ++n) {
     std::string link = base + '.' + n;
-    if (exists(rt, at + link)) continue;
+    if (taken(rt, at, link)) continue;
     return "ln -s " + shell_word(target) + " " + shell_word(directory + link) + " && velko " +
            shell_word(directory + link);
   }

@@ -97,6 +97,18 @@ const HintCase kHintCases[] = {
       "velko: hint: the output name DSZLOG.TXTU is DSZLOG.TXT as a DOS name (an extension keeps "
       "three bytes), the log's own name; give the log a name with a shorter extension: ln -s "
       "dszlog.txt dszlog.1 && velko dszlog.1"}},
+    // A short name is new to velko: no entry answers to it in any case, and its outputs
+    // replace nothing.
+    {"DszlogDotTxtBesideOtherLogsOfItsShortNames",
+     {},
+     {"dszlog.txt", "DSZLOG.1", "DSZLOG.2U"},
+     {"dszlog.txt"},
+     55,
+     "DSZLOG.TXT",
+     {"velko: DSZLOG.TXTU: run-time error 55: File already open",
+      "velko: hint: the output name DSZLOG.TXTU is DSZLOG.TXT as a DOS name (an extension keeps "
+      "three bytes), the log's own name; give the log a name with a shorter extension: ln -s "
+      "dszlog.txt dszlog.3 && velko dszlog.3"}},
     {"Node1DotLogWithItsShortNameTaken",
      {},
      {"NODE1.LOG", "NODE1.1"},
