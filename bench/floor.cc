@@ -286,7 +286,13 @@ int main(int argc, char** argv) {
   int status = split(argv[1], argc == 3 ? std::atol(argv[2]) : 0);
   keys.restore();
   if (status == 14) {
-    std::string_view cause = "velko: run-time error 14: Out of string space\n";
+    // velko's line and hint, for a log whose name the shell needs no quotes for.
+    std::string log = argv[1];
+    std::string cause = "velko: " + log +
+                        ": run-time error 14: Out of string space\nvelko: hint: " + log +
+                        " is larger than one run can hold; cut it into parts of 8,000 bytes at "
+                        "most and split each: split -C 8000 -d " +
+                        log + " PART. && for f in PART.[0-9][0-9]; do velko \"$f\"; done\n";
     write_all(STDERR_FILENO, cause.data(), cause.size());
   }
   return status;

@@ -73,6 +73,14 @@ NameInput decode_name_input(std::string_view input) {
 }
 
 std::string check_name(const NameInput& input) {
+  // The rule a hint names must be the one that refuses the component ("." and ".." are not
+  // names of entries, and are taken apart before either is asked).
+  for (const std::string& part : input.current_directory) {
+    if (part == "." || part == "..") continue;
+    if ((component_fault(part, false).fault == NameFault::none) != reduced_name(part).has_value()) {
+      return "component_fault and reduced_name disagree on " + quoted(part);
+    }
+  }
   std::string_view typed = input.typed;
   bool has_drive = typed.size() >= 2 && typed[1] == ':';
   char drive = has_drive ? upper_cased(typed[0]) : 'C';

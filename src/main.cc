@@ -3,6 +3,7 @@
 #include "runtime/errors/run_program.h"
 #include "runtime/errors/start_up.h"
 #include "splitter/program_options.h"
+#include "splitter/run_remarks.h"
 #include "splitter/run_sequence.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +15,5 @@ int main(int argc, char** argv) {
     host.write_standard_output(*answer);
     return 0;
   }
-  return velko::run_program(host, velko::run_sequence);
+  return velko::run_program(host, velko::run_sequence, velko::run_remarks);
 }

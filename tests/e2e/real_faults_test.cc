@@ -104,6 +104,7 @@ TEST(RealFaults, AFullDiskKeepsWhatFitAndReportsDiskFull) {
   EXPECT_EQ(upper, expected.substr(0, upper.size())) << "a prefix of what it would have held";
   EXPECT_EQ(upper.size() % 512, 0u) << "the buffers the host took, whole";
   EXPECT_NE(run.output.find("An error occured."), std::string::npos);
+  EXPECT_EQ(run.errors, "velko: LOG.1U: run-time error 61: Disk full (No space left on device)\n");
 }
 
 TEST(RealFaults, AReadOnlyFileSystemRefusesTheOutput) {
@@ -114,6 +115,8 @@ TEST(RealFaults, AReadOnlyFileSystemRefusesTheOutput) {
   ASSERT_EQ(shell("mount -o remount,ro " + shell_quoted(disk.path()) + " && echo ok"), "ok\n");
   Finished run = run_velko(disk.path(), {"LOG.1"});
   EXPECT_EQ(run.status, 70);  // permission denied: the disk is write-protected
+  EXPECT_EQ(run.errors,
+            "velko: LOG.1U: run-time error 70: Permission denied (Read-only file system)\n");
   EXPECT_EQ(read_file(disk / "LOG.1"), mixed_log());
   EXPECT_NE(::access((disk / "LOG.1U").c_str(), F_OK), 0);
 }
@@ -141,19 +144,25 @@ OtherUser velko_as_a_user(const ScratchDirectory& scratch) {
   return {command, ""};
 }
 
-// The exit status, as the shell prints it, of velko run on `name` in `scratch` as a user whom
-// permission bits bind; or why that cannot be done here.
+// The exit status, as the shell prints it, and standard error of velko run on `name` in
+// `directory` (the scratch directory or one below it) as a user whom permission bits bind; or
+// why that cannot be done here.
 struct StatusAsAUser {
   std::string status;
+  std::string errors;
   std::string why_not;
 };
 
-StatusAsAUser status_as_a_user(const ScratchDirectory& scratch, const std::string& name) {
+StatusAsAUser status_as_a_user(const ScratchDirectory& scratch, const std::string& name,
+                               const std::string& directory = "") {
   OtherUser user = velko_as_a_user(scratch);
-  if (user.command.empty()) return {"", user.why_not};
-  return {shell("cd " + shell_quoted(scratch.path()) + " && " + user.command + " " + name +
-                " >/dev/null 2>&1 </dev/null; echo $?"),
-          ""};
+  if (user.command.empty()) return {"", "", user.why_not};
+  std::string out =
+      shell("cd " + shell_quoted(directory.empty() ? scratch.path() : directory) + " && { " +
+            user.command + " " + name + " 2>&1 >/dev/null </dev/null; echo $?; }");
+  std::size_t last = out.rfind('\n', out.size() - 2);
+  std::size_t split = last == std::string::npos ? 0 : last + 1;
+  return {out.substr(split), out.substr(0, split), ""};
 }
 
 TEST(RealFaults, AnOutputFileTheUserMayNotWrite) {
@@ -164,8 +173,36 @@ TEST(RealFaults, AnOutputFileTheUserMayNotWrite) {
   StatusAsAUser run = status_as_a_user(scratch, "LOG.1");
   if (!run.why_not.empty()) GTEST_SKIP() << run.why_not;
   EXPECT_EQ(run.status, "75\n");
+  EXPECT_EQ(run.errors,
+            "velko: LOG.1U: run-time error 75: Path/File access error (Permission denied)\n");
   EXPECT_EQ(scratch.read("LOG.1U"), "keep me\r\n");
   EXPECT_EQ(scratch.read("LOG.1"), mixed_log());
+}
+
+// The kinds of 75 that a user meets, told apart by the file and the host's reason.
+TEST(RealFaults, ADirectoryTheUserMayNotWriteAndALogTheUserMayNotRead) {
+  ScratchDirectory scratch;
+  ::mkdir((scratch / "closed").c_str(), 0755);
+  scratch.write("closed/LOG.1", mixed_log());
+  scratch.write("LOG.2", mixed_log());
+  OtherUser user = velko_as_a_user(scratch);
+  if (!user.why_not.empty()) GTEST_SKIP() << user.why_not;
+  ::chmod((scratch / "closed").c_str(), 0555);
+  ::chmod((scratch / "LOG.2").c_str(), 0);
+
+  StatusAsAUser closed = status_as_a_user(scratch, "LOG.1", scratch / "closed");
+  EXPECT_EQ(closed.status, "75\n");
+  EXPECT_EQ(closed.errors,
+            "velko: LOG.1U: run-time error 75: Path/File access error (Permission denied)\n");
+  StatusAsAUser unreadable = status_as_a_user(scratch, "log.2");
+  EXPECT_EQ(unreadable.status, "75\n");
+  EXPECT_EQ(unreadable.errors,
+            "velko: log.2: run-time error 75: Path/File access error (Permission denied)\n");
+
+  ::chmod((scratch / "closed").c_str(), 0755);
+  EXPECT_EQ(scratch.read("closed/LOG.1"), mixed_log());
+  EXPECT_FALSE(scratch.read("closed/LOG.1U").has_value());
+  EXPECT_FALSE(scratch.read("LOG.2U").has_value());
 }
 
 // LOG.123 + U keeps three extension bytes and names the source again: the names alone refuse
@@ -300,8 +337,9 @@ TEST(RealFaults, AFileSizeLimitEndsTheRunAsAFullDiskDoes) {
   // ulimit -f counts blocks of 1,024 bytes; the upper file needs four.
   std::string status = shell("cd " + shell_quoted(scratch.path()) + " && bash -c " +
                              shell_quoted("ulimit -f 1; exec " + kVelko + " LOG.1") +
-                             " </dev/null >/dev/null 2>&1; echo $?");
-  EXPECT_EQ(status, "61\n") << "disk full, not killed by SIGXFSZ (153)";
+                             " </dev/null 2>&1 >/dev/null; echo $?");
+  EXPECT_EQ(status, "velko: LOG.1U: run-time error 61: Disk full (File too large)\n61\n")
+      << "disk full, not killed by SIGXFSZ (153)";
   std::string upper = scratch.read("LOG.1U").value_or("");
   EXPECT_EQ(upper, lines_starting(log, 'Z').substr(0, 1024));
 }

@@ -41,15 +41,12 @@ std::string byte_run(int first, int last) {
   return out;
 }
 
-// The line a failed run leaves on standard error, for the statuses these tests meet.
-std::string reason(int status) {
-  static const std::map<int, std::string> kTexts = {
-      {5, "Illegal function call"}, {14, "Out of string space"},    {52, "Bad file name or number"},
-      {53, "File not found"},       {55, "File already open"},      {61, "Disk full"},
-      {64, "Bad file name"},        {75, "Path/File access error"}, {76, "Path not found"},
-  };
-  if (status == 0) return "";
-  return "velko: run-time error " + std::to_string(status) + ": " + kTexts.at(status) + "\n";
+// The lines of standard error, each ending in a line feed.
+std::string lf(const Lines& lines) {
+  std::string out;
+  for (const std::string& line : lines)
+    out += line + "\n";
+  return out;
 }
 
 // What a case puts into its directory before the run.
@@ -178,6 +175,9 @@ struct Case {
   // The files that the run must leave with these bytes; every other entry of the directory
   // must be as it was before the run.
   std::map<std::string, std::string> written;
+  // Standard error: the line that names the failure, a hint, a warning; $DIR stands for the
+  // scratch directory.
+  Lines errors = {};
   bool needs_permission_bits = false;
 };
 
@@ -211,37 +211,88 @@ const Case kCases[] = {
      {{"LOG.1U", crlf(kShortUpper)}, {"LOG.1D", crlf(kShortLower)}}},
 
     // Names that cannot be used.
-    {"NoArgument", {file("LOG.1", kShortLog)}, {}, 52, error_screen(""), {}},
-    {"MissingFile", {file("LOG.1", kShortLog)}, {"NOTHERE.1"}, 53, error_screen("NOTHERE.1"), {}},
+    {"NoArgument",
+     {file("LOG.1", kShortLog)},
+     {},
+     52,
+     error_screen(""),
+     {},
+     {"velko: run-time error 52: Bad file name or number",
+      "velko: hint: no log was named; usage: velko NAME"}},
+    {"MissingFile",
+     {file("LOG.1", kShortLog)},
+     {"NOTHERE.1"},
+     53,
+     error_screen("NOTHERE.1"),
+     {},
+     {"velko: NOTHERE.1: run-time error 53: File not found (No such file or directory)"}},
     {"MissingDirectory",
      {file("LOG.1", kShortLog)},
      {"nodir/log.1"},
      76,
      error_screen("NODIR/LOG.1"),
-     {}},
-    {"SourceIsADirectory", {directory("LOG.1")}, {"LOG.1"}, 75, error_screen("LOG.1"), {}},
+     {},
+     {"velko: nodir/log.1: run-time error 76: Path not found"}},
+    {"SourceIsADirectory",
+     {directory("LOG.1")},
+     {"LOG.1"},
+     75,
+     error_screen("LOG.1"),
+     {},
+     {"velko: LOG.1: run-time error 75: Path/File access error (Is a directory)"}},
     {"UpperFileIsReadOnly",
      {file("LOG.1", kShortLog), read_only_file("LOG.1U", "old\r\n")},
      {"LOG.1"},
      75,
      error_screen("LOG.1"),
      {},
+     {"velko: LOG.1U: run-time error 75: Path/File access error (Permission denied)"},
      true},
-    {"RefusedComma", {file("LOG,1", kShortLog)}, {"LOG,1"}, 64, error_screen("LOG,1"), {}},
-    {"RefusedQuote", {file("A\"B", kShortLog)}, {"A\"B"}, 64, error_screen("A\"B"), {}},
-    {"RefusedBar", {file("X|Y", kShortLog)}, {"X|Y"}, 64, error_screen("X|Y"), {}},
+    {"RefusedComma",
+     {file("LOG,1", kShortLog)},
+     {"LOG,1"},
+     64,
+     error_screen("LOG,1"),
+     {},
+     {"velko: LOG,1: run-time error 64: Bad file name",
+      "velko: hint: LOG,1 holds ',', which a DOS name cannot; give the log a short name with a "
+      "link: ln -s LOG,1 LOG1.1 && velko LOG1.1"}},
+    {"RefusedQuote",
+     {file("A\"B", kShortLog)},
+     {"A\"B"},
+     64,
+     error_screen("A\"B"),
+     {},
+     {"velko: A\"B: run-time error 64: Bad file name",
+      "velko: hint: 'A\"B' holds '\"', which a DOS name cannot; give the log a short name with a "
+      "link: ln -s 'A\"B' AB.1 && velko AB.1"}},
+    {"RefusedBar",
+     {file("X|Y", kShortLog)},
+     {"X|Y"},
+     64,
+     error_screen("X|Y"),
+     {},
+     {"velko: X|Y: run-time error 64: Bad file name",
+      "velko: hint: 'X|Y' holds '|', which a DOS name cannot; give the log a short name with a "
+      "link: ln -s 'X|Y' XY.1 && velko XY.1"}},
     {"RefusedTabFirst",
      {file("\tLOG.1", kShortLog), file("LOG.1", kShortLog)},
      {"\tLOG.1"},
      64,
      error_screen("\tLOG.1"),
-     {}},
+     {},
+     {"velko: \\x09LOG.1: run-time error 64: Bad file name",
+      "velko: hint: $'\\x09LOG.1' holds byte 9, which a DOS name cannot; give the log a short name "
+      "with a link: ln -s $'\\x09LOG.1' LOG.2 && velko LOG.2"}},
     {"FullNameOver129Bytes",
      {file("LOG1", kShortLog)},
      {kLongName},
      64,
      error_screen(kLongName),
-     {}},
+     {},
+     {std::string("velko: " + kLongName + ": run-time error 64: Bad file name"),
+      std::string("velko: hint: " + kLongName +
+                  " is over 129 bytes as a full DOS name, with the current directory")}},
 
     // Linux names: the spelling typed finds the entry, and a long name is found by what it
     // reduces to but never written to for it.
@@ -281,7 +332,10 @@ const Case kCases[] = {
      {"transfers.lo"},
      64,
      error_screen("TRANSFERS.LO"),
-     {}},
+     {},
+     {"velko: transfers.lo: run-time error 64: Bad file name",
+      "velko: hint: transfers.lo has more than 8 bytes before a dot, which a DOS name cannot; give "
+      "the log a short name with a link: ln -s transfers.lo transfer.1 && velko transfer.1"}},
 
     // Output names that would overwrite the source.
     {"OutputNameReducesToTheSource",
@@ -289,25 +343,36 @@ const Case kCases[] = {
      {"LOG.123"},
      55,
      error_screen("LOG.123"),
-     {}},
+     {},
+     {"velko: LOG.123U: run-time error 55: File already open",
+      "velko: hint: the output name LOG.123U is LOG.123 as a DOS name (an extension keeps three "
+      "bytes), the log's own name; give the log a name with a shorter extension: ln -s LOG.123 "
+      "LOG.1 && velko LOG.1"}},
     {"LongComponentAndItsOutputNameReduceToTheSame8Dot3Name",
      {file("LLLLLLLL.LLL", kShortLog)},
      {kLongComponent},
      55,
      error_screen(kLongComponent),
-     {}},
+     {},
+     {std::string("velko: " + kLongComponent + "U: run-time error 55: File already open"),
+      std::string("velko: hint: the output name " + kLongComponent +
+                  "U is LLLLLLLL.LLL as a DOS name (an extension keeps three bytes), the log's own "
+                  "name; give the log a name with a shorter extension: ln -s LLLLLLLL.LLL "
+                  "LLLLLLLL.1 && velko LLLLLLLL.1")}},
     {"UpperFileIsASymlinkToTheSource",
      {file("LOG.1", kShortLog), symlink("LOG.1U", "LOG.1")},
      {"LOG.1"},
      55,
      error_screen("LOG.1"),
-     {}},
+     {},
+     {"velko: LOG.1U: run-time error 55: File already open"}},
     {"LowerFileIsAHardLinkToTheSource",
      {file("LOG.1", kShortLog), hard_link("LOG.1D", "LOG.1")},
      {"LOG.1"},
      55,
      lower_pass_error_screen("LOG.1", kShortUpper),
-     {{"LOG.1U", crlf(kShortUpper)}}},
+     {{"LOG.1U", crlf(kShortUpper)}},
+     {"velko: LOG.1D: run-time error 55: File already open"}},
 
     // Bytes no log should hold.
     {"EveryByteValueInOrder",
@@ -315,13 +380,19 @@ const Case kCases[] = {
      {"LOG.1"},
      0,
      success_screen("LOG.1", kFirstItemsOfEveryByte, kFirstItemsOfEveryByte),
-     {{"LOG.1U", crlf(kFirstItemsOfEveryByte)}, {"LOG.1D", crlf(kFirstItemsOfEveryByte)}}},
+     {{"LOG.1U", crlf(kFirstItemsOfEveryByte)}, {"LOG.1D", crlf(kFirstItemsOfEveryByte)}},
+     {"velko: warning: LOG.1: line feeds without a carriage return do not end a line, so the lines "
+      "around them join into one item; convert the log to CR LF line ends first: unix2dos LOG.1 "
+      "(package dos2unix)"}},
     {"EveryByteValueWithByte26Last",
      {file("LOG.1", byte_run(0, 25) + byte_run(27, 255) + "\x1A")},
      {"LOG.1"},
      0,
      success_screen("LOG.1", kItemsOfEveryByte, kItemsOfEveryByte),
-     {{"LOG.1U", crlf(kItemsOfEveryByte)}, {"LOG.1D", crlf(kItemsOfEveryByte)}}},
+     {{"LOG.1U", crlf(kItemsOfEveryByte)}, {"LOG.1D", crlf(kItemsOfEveryByte)}},
+     {"velko: warning: LOG.1: line feeds without a carriage return do not end a line, so the lines "
+      "around them join into one item; convert the log to CR LF line ends first: unix2dos LOG.1 "
+      "(package dos2unix)"}},
     {"NulDroppedAndByte26EndsTheFile",
      {file("LOG.1", kNulAndCtrlZ)},
      {"LOG.1"},
@@ -333,7 +404,8 @@ const Case kCases[] = {
      {"LOG.1"},
      5,
      error_screen("LOG.1"),
-     {{"LOG.1U", ""}}},
+     {{"LOG.1U", ""}},
+     {"velko: LOG.1: run-time error 5: Illegal function call"}},
 };
 
 class Split : public ::testing::TestWithParam<Case> {};
@@ -355,7 +427,10 @@ TEST_P(Split, StatusOutputAndFiles) {
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.output, c.output);
   expect_entries(dir, expected);
-  EXPECT_EQ(run.errors, reason(c.status));
+  std::string errors = lf(c.errors);
+  for (std::size_t at; (at = errors.find("$DIR")) != std::string::npos;)
+    errors.replace(at, 4, dir.path());
+  EXPECT_EQ(run.errors, errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Split, ::testing::ValuesIn(kCases),
@@ -417,7 +492,7 @@ TEST(DiskFull, TheUpperFileKeepsWhatTheHostAcceptedAndTheRunEndsWithError61) {
   EXPECT_EQ(run.status, 61);
   EXPECT_EQ(run.output, error_screen("LOG.1"));
   expect_entries(dir, {{"LOG.1", "file " + source}, {"LOG.1U", "file " + source.substr(0, 1024)}});
-  EXPECT_EQ(run.errors, "velko: run-time error 61: Disk full\n");
+  EXPECT_EQ(run.errors, "velko: LOG.1U: run-time error 61: Disk full (File too large)\n");
 }
 
 // The upper summary outgrows the string space a little under 20,000 bytes. Where exactly
@@ -443,7 +518,10 @@ TEST(StringSpace, AnUpperSummaryTooLargeEndsTheRunWithError14) {
   EXPECT_EQ(upper, source.substr(0, written * 101));
   EXPECT_GE(written, 190u);
   EXPECT_LE(written, 200u);
-  EXPECT_EQ(run.errors, reason(14));
+  EXPECT_EQ(run.errors, lf({"velko: LOG.1: run-time error 14: Out of string space",
+                            "velko: hint: LOG.1 is larger than one run can hold; cut it into parts "
+                            "of 8,000 bytes at most and split each: split -C 8000 -d LOG.1 PART. "
+                            "&& for f in PART.[0-9][0-9]; do velko \"$f\"; done"}));
 }
 
 // "--help" and "--version" alone answer on standard output and touch nothing; anything else
@@ -476,7 +554,12 @@ TEST(Options, HelpAndVersionAloneAnswerAndEverythingElseIsAName) {
       std::string name = row.arguments.size() > 1 ? "--HELP X" : "--HELPX";
       if (row.arguments.front() == "--version") name = "--VERSION --HELP";
       EXPECT_EQ(run.output, error_screen(name));
-      EXPECT_EQ(run.errors, reason(row.status));
+      std::string typed = row.arguments.front();
+      for (std::size_t i = 1; i < row.arguments.size(); ++i)
+        typed += " " + row.arguments[i];
+      EXPECT_EQ(
+          run.errors,
+          "velko: " + typed + ": run-time error 53: File not found (No such file or directory)\n");
     }
     expect_entries(dir, before);
   }

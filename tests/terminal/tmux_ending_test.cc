@@ -95,7 +95,7 @@ TEST_F(Ending, AFullDiskAtTheLastCloseGivesAReportAndWaitsForAKey) {
   EXPECT_EQ(pane.show("#{cursor_flag}"), "1");
   rows = pane.screen();
   // Below the restored screen, the cause on standard error: the first error, as the status.
-  EXPECT_EQ(text_of(rows[prompt + 1]), "velko: run-time error 62: Input past end of file");
+  EXPECT_EQ(text_of(rows[prompt + 1]), "velko: LOG.1: run-time error 62: Input past end of file");
   EXPECT_EQ(text_of(rows[prompt + 2]), "after the run");
   EXPECT_EQ(rows[prompt + 2][0].fg, -1);
 }

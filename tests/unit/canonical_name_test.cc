@@ -111,6 +111,41 @@ TEST(CanonicalName, AnEntryAnswersToItsReducedName) {
   }
 }
 
+// The rule a component breaks, for the hint that names it: none exactly when the component
+// has a reduced name, and the first that applies when it has none.
+TEST(CanonicalName, AComponentWithoutAReducedNameSaysWhichRuleItBreaks) {
+  struct {
+    const char* component;
+    NameFault fault;
+    char byte;
+  } const rows[] = {
+      {"dszlog.1", NameFault::none, 0},
+      {"longname1", NameFault::none, 0},
+      {"abcdefgh.txt", NameFault::none, 0},
+      {"a*b?", NameFault::none, 0},
+      {"transfers.log", NameFault::long_base, 0},
+      {"transfers.lo", NameFault::long_base, 0},
+      {"report.final.txt", NameFault::second_dot, 0},
+      {"a.b.c", NameFault::second_dot, 0},
+      {".profile", NameFault::leading_dot, 0},
+      {"...", NameFault::leading_dot, 0},
+      {".a,b", NameFault::leading_dot, 0},  // the first rule that applies
+      {"a,b", NameFault::refused_byte, ','},
+      {"tab\there", NameFault::refused_byte, '\t'},
+      {"long,name.with.dots", NameFault::refused_byte, ','},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.component);
+    ComponentFault fault = component_fault(row.component, false);
+    EXPECT_EQ(fault.fault, row.fault);
+    EXPECT_EQ(fault.byte, row.byte);
+    EXPECT_EQ(fault.fault == NameFault::none, reduced_name(row.component).has_value());
+  }
+  EXPECT_EQ(component_fault("a*b?", true).fault, NameFault::refused_byte);  // the last one
+  EXPECT_EQ(component_fault("a*b?", true).byte, '*');
+  EXPECT_EQ(component_fault("..", true).fault, NameFault::none);
+}
+
 TEST(CanonicalName, TheCurrentDirectoryStandsAsItsReducedNames) {
   std::vector<std::string> deep = {"home",     "sysop",       "transfer-logs",
                                    "node-one", "my.long.dir", ".config"};

@@ -83,7 +83,45 @@ TEST(Ending, AFailureWhileTheEndingClosesAFileGivesAFatalReport) {
   EXPECT_EQ(r.host.open_handles(), 0);
   EXPECT_EQ(r.file("LOG.1D"), "");
   // One line on standard error, after everything else, names what the status says.
-  EXPECT_EQ(r.host.standard_error(), "velko: run-time error 57: Device I/O error\n");
+  EXPECT_EQ(r.host.standard_error(),
+            "velko: LOG.1: run-time error 57: Device I/O error (Input/output error)\n");
+}
+
+// Every file operation names its file in the error that leaves it, and a host call's failure
+// brings the host's reason: the log as typed, an output as the program names it.
+TEST(Ending, TheCauseOnStandardErrorNamesTheFileAndTheHostsReason) {
+  struct Row {
+    HostCall call;
+    int nth;
+    int error;  // 0: the write is cut short instead
+    const char* line;
+  } const rows[] = {
+      {HostCall::open_file, 1, EACCES,
+       "velko: log.1: run-time error 75: Path/File access error (Permission denied)"},
+      {HostCall::read_file, 1, EIO,
+       "velko: log.1: run-time error 57: Device I/O error (Input/output error)"},
+      {HostCall::open_file, 2, EISDIR,
+       "velko: LOG.1U: run-time error 75: Path/File access error (Is a directory)"},
+      {HostCall::truncate_file, 2, EROFS,
+       "velko: LOG.1D: run-time error 70: Permission denied (Read-only file system)"},
+      {HostCall::write_file, 1, ENOSPC,
+       "velko: LOG.1U: run-time error 61: Disk full (No space left on device)"},
+      {HostCall::write_file, 1, 0, "velko: LOG.1U: run-time error 61: Disk full"},
+      {HostCall::close_file, 3, EIO,
+       "velko: LOG.1U: run-time error 57: Device I/O error (Input/output error)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    FakeRun r;
+    r.host.add_file("/w/LOG.1", "A\r\nb\r\n");
+    if (row.error == 0) {
+      r.host.cut_write_short(row.nth, 1);
+    } else {
+      r.host.fail(row.call, row.nth, row.error);
+    }
+    r.run({"log.1"});
+    EXPECT_EQ(r.host.standard_error(), std::string(row.line) + "\n");
+  }
 }
 
 TEST(Ending, TheCauseOnStandardErrorNamesAnInternalFailureByItsIdentifier) {

@@ -450,5 +450,37 @@ TEST(FileTable, ATerminalThatRefusesRawModeIsADeviceError) {
   EXPECT_EQ(f.host.open_handles(), 0);
 }
 
+// A line feed that follows no carriage return is noted for the file once it is closed, under
+// the name it was opened by, however the host's reads cut the bytes.
+TEST(FileTable, ALineFeedWithoutACarriageReturnIsNotedForItsFile) {
+  struct {
+    const char* bytes;
+    bool noted;
+  } const rows[] = {
+      {"A\r\nB\r\n", false},
+      {"A\nB\n", true},
+      {"A\r\n\nB\r\n", true},           // a second line feed after CR LF
+      {"A,\nB\r\n", true},              // at the start of an item
+      {"\"Q\"\n\"R\"\r\n", true},       // after a closing quote
+      {"\"two\r\nlines\"\r\n", false},  // CR LF inside quotes
+      {"A\r\nB\x1A\n", false},          // past the end of the data
+  };
+  for (const auto& row : rows) {
+    for (std::size_t limit : {std::size_t{1}, std::size_t{512}}) {
+      SCOPED_TRACE(::testing::PrintToString(row.bytes) + " read " + std::to_string(limit));
+      Files f;
+      f.host.add_file("/w/log.1", row.bytes);
+      f.host.set_read_limit(limit);
+      ByteString item;
+      f.table.open("LOG.1", 1, kBuffer, kIn);
+      while (f.table.end_of_file(1) == 0)
+        f.table.read_item(1, item);
+      EXPECT_EQ(f.table.file_with_bare_line_feeds(), "") << "noted only once closed";
+      f.table.close_all_files();
+      EXPECT_EQ(f.table.file_with_bare_line_feeds(), row.noted ? "LOG.1" : "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velko

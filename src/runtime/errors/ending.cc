@@ -8,6 +8,7 @@
 #include "runtime/errors/error_trap.h"
 #include "runtime/errors/message_table.h"
 #include "runtime/errors/raise_error.h"
+#include "runtime/files/typed_spelling.h"
 #include "runtime/runtime.h"
 
 namespace velko {
@@ -48,21 +49,32 @@ void key_wait_prompt(Runtime& rt) {
 }
 
 // The screen is the same for every failure; a line on standard error names the cause, so that
-// whoever reads the run's errors (the owner of a cron job or a BBS event) learns it.
+// whoever reads the run's errors (the owner of a cron job or a BBS event, or a script that
+// ran many logs at once) learns which file failed and why:
+//   velko: FILE: run-time error N: MESSAGE (HOST REASON)
+// FILE and its ": " are left out when the failure is about no file, and the reason in
+// parentheses when the host gave none; a control byte in FILE stands as \xHH. The program's
+// remarks follow, after any run.
 void state_reason(Runtime& rt) {
-  std::uint16_t first = rt.errors.first_error;
-  if (first == 0) return;
-  char number[32];
-  if (first < 0x100) {
-    std::snprintf(number, sizeof number, "run-time error %u", unsigned{first});
-  } else {
-    std::snprintf(number, sizeof number, "internal error 0x%04X", unsigned{first});
+  std::string text;
+  if (std::uint16_t first = rt.errors.first_error) {
+    const FailureCause& cause = rt.errors.first_cause;
+    char number[32];
+    if (first < 0x100) {
+      std::snprintf(number, sizeof number, "run-time error %u", unsigned{first});
+    } else {
+      std::snprintf(number, sizeof number, "internal error 0x%04X", unsigned{first});
+    }
+    text = "velko: ";
+    if (!cause.file.empty()) text += printable_name(cause.file) + ": ";
+    text += number;
+    text += ": ";
+    text += message_text(first);
+    if (!cause.host_reason.empty()) text += " (" + cause.host_reason + ")";
+    text += "\n";
   }
-  std::string line = "velko: ";
-  line += number;
-  line += ": ";
-  line += message_text(first);
-  rt.host.write_standard_error(line + "\n");
+  if (rt.errors.remarks) text += rt.errors.remarks(rt);
+  if (!text.empty()) rt.host.write_standard_error(text);
 }
 
 }  // namespace
@@ -100,7 +112,7 @@ void ending_sequence(Runtime& rt) {
   } catch (const RunTimeError& error) {
     // Never trapped now: it is reported, and the ending starts again with the files that
     // are still open. Each file leaves the table before its error is raised, so this ends.
-    take_error(rt, error.number);
+    take_error(rt, error);
   }
   if (prompts_for_key(rt.errors)) key_wait_prompt(rt);
   // Only what start-up changed is put back.

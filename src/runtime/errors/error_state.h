@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "runtime/errors/error_location.h"
 
@@ -11,6 +12,17 @@ struct Runtime;
 // A step of the program: the first step, or the target of the error trap.
 using ProgramStep = void (*)(Runtime&);
 
+// What the line on standard error says of a failure beyond its number: the file the
+// failing operation was about, as the user knows it, and the host's reason.
+struct FailureCause {
+  std::string file;
+  std::string host_reason;
+};
+
+// The program's own remarks on a run, for standard error after the run-time's line: "" or
+// whole lines, each ending in a line feed. Called once, as the run ends.
+using Remarks = std::string (*)(const Runtime&);
+
 // The error state of one run.
 struct ErrorState {
   std::uint16_t current = 0;          // the current error number; 0 for none
@@ -19,6 +31,8 @@ struct ErrorState {
   ErrorLocation location;             // where the last raised error struck
   CallSite call_in_progress;          // the program's call into the services under way
   std::uint16_t first_error = 0;      // the first error of the run, for the exit status
+  FailureCause first_cause;           // and what it was about
+  Remarks remarks = nullptr;          // what the program adds on standard error
   bool input_redirected = false;      // standard input is not a terminal
   bool output_redirected = false;     // standard output is not a terminal
   bool break_checking_saved = false;  // start-up switched break checking off

@@ -20,10 +20,14 @@ void arm_error_trap(Runtime& rt, ProgramStep target, CallSite at) {
   }
 }
 
-ProgramStep take_error(Runtime& rt, ErrorNumber number) {
+ProgramStep take_error(Runtime& rt, const RunTimeError& error) {
   ErrorState& e = rt.errors;
-  e.current = number_of(number);
-  if (e.first_error == 0) e.first_error = e.current;
+  e.current = number_of(error.number);
+  if (e.first_error == 0) {
+    e.first_error = e.current;
+    e.first_cause = {error.file, error.host_reason};
+    if (e.first_cause.file.empty()) e.first_cause.file = rt.files.name_being_read();
+  }
   e.location = location_of(e.call_in_progress);
   if (!e.in_handler && e.current < kFirstUntrappable && e.trap_target) {
     e.in_handler = true;

@@ -2,8 +2,8 @@
 
 #include "runtime/errors/call_site.h"
 
-#include "runtime/errors/error_number.h"
 #include "runtime/errors/error_state.h"
+#include "runtime/errors/raise_error.h"
 
 namespace velko {
 
@@ -14,7 +14,9 @@ struct Runtime;
 void arm_error_trap(Runtime& rt, ProgramStep target, CallSite at = CallSite::here());
 
 // Takes a raised error: the first error after the trap is armed is trapped, and the trap's
-// target is returned to run next; any other error ends the run with the fatal report.
-ProgramStep take_error(Runtime& rt, ErrorNumber number);
+// target is returned to run next; any other error ends the run with the fatal report. The
+// run's first error keeps its cause for the line on standard error: a failure outside every
+// file operation (a summary that outgrows the string space) is about the file being read.
+ProgramStep take_error(Runtime& rt, const RunTimeError& error);
 
 }  // namespace velko

@@ -9,8 +9,11 @@
 //              statement is abandoned: its intermediate results give their room in the string
 //              space back, and no file stays selected, since a file is only ever the output
 //              target or input source for the length of its statement. Open files stay open.
+//              A file operation it passes through names its file in the error; a failed host
+//              call gave it the host's reason (host_errors.cc).
 //   trap       the loop hands the error to take_error (error_trap.cc), which records the
-//              number and the location of the call that failed. The first numbered error
+//              number, the location of the call that failed and, for the run's first error,
+//              its file and reason. The first numbered error
 //              after arming, raised outside the handler, is trapped: its target becomes the
 //              next step, and the in-handler flag keeps any later error from being trapped.
 //   report     an error that is not trapped gets the fatal report (ending.cc), written past
@@ -37,15 +40,16 @@
 
 namespace velko {
 
-int run_program(Host& host, ProgramStep first_step) {
+int run_program(Host& host, ProgramStep first_step, Remarks remarks) {
   if (std::optional<int> status = start_support_layer(host)) return *status;
   Runtime rt(host);
+  rt.errors.remarks = remarks;
   ProgramStep step = first_step;
   try {
     try {
       start_run_time(rt);
     } catch (const RunTimeError& error) {
-      take_error(rt, error.number);
+      take_error(rt, error);
     }
     rt.errors.in_program = true;
     for (;;) {
@@ -55,7 +59,7 @@ int run_program(Host& host, ProgramStep first_step) {
         rt.errors.current = 0;
         ending_sequence(rt);
       } catch (const RunTimeError& error) {
-        step = take_error(rt, error.number);
+        step = take_error(rt, error);
       }
     }
   } catch (const ProcessEnd& end) {

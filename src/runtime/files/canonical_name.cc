@@ -142,4 +142,19 @@ std::optional<std::string> reduced_name(std::string_view entry) {
   return shaped(upper(entry));
 }
 
+ComponentFault component_fault(std::string_view component, bool last) {
+  if (component == "." || component == "..") return {};
+  if (!component.empty() && component[0] == '.') return {NameFault::leading_dot};
+  for (char c : component) {
+    if (is_refused(static_cast<unsigned char>(c)) || (last && (c == '*' || c == '?'))) {
+      return {NameFault::refused_byte, c};
+    }
+  }
+  std::size_t dot = component.find('.');
+  if (dot == std::string_view::npos) return {};
+  if (dot > kBaseLength) return {NameFault::long_base};
+  if (component.find('.', dot + 1) != std::string_view::npos) return {NameFault::second_dot};
+  return {};
+}
+
 }  // namespace velko

@@ -43,4 +43,20 @@ bool needs_current_directory(std::string_view typed);
 // refused byte, a leading dot, a second dot).
 std::optional<std::string> reduced_name(std::string_view entry);
 
+// Why a typed component has no reduced name, in the terms a user can act on.
+enum class NameFault {
+  none,
+  leading_dot,   // begins with a dot (and is not "." or "..")
+  refused_byte,  // holds a byte that no name may hold
+  long_base,     // more than eight bytes before a dot
+  second_dot,    // a second dot
+};
+struct ComponentFault {
+  NameFault fault = NameFault::none;
+  char byte = 0;  // the refused byte
+};
+// The first rule that `component` breaks; the last component of a name also refuses the
+// wildcards '*' and '?' when `last` is set.
+ComponentFault component_fault(std::string_view component, bool last);
+
 }  // namespace velko

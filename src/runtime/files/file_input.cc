@@ -11,7 +11,7 @@
 
 namespace velko {
 
-int FileTable::end_of_file(int number) {
+int FileTable::end_of_file(int number) try {
   FileRecord* file = find(number);
   if (!file) raise_error(ErrorNumber::bad_file_name_or_number);
   if (file->mode == FileMode::output) raise_error(ErrorNumber::bad_file_mode);
@@ -19,9 +19,12 @@ int FileTable::end_of_file(int number) {
   if (in.next() == InputCursor::kEnd) return -1;
   in.give_back();
   return 0;
+} catch (RunTimeError& error) {
+  error.about(name_of(number));
+  throw;
 }
 
-void FileTable::read_item(int number, ByteString& variable) {
+void FileTable::read_item(int number, ByteString& variable) try {
   FileRecord* file = find(number);
   if (!file) raise_error(ErrorNumber::bad_file_name_or_number);
   // A file open for output has no data to read: the read meets the end of data at once. (The
@@ -33,6 +36,9 @@ void FileTable::read_item(int number, ByteString& variable) {
   // buffer, unless another string shares it, takes the next item's text.
   reusable_buffer_ = variable.release_for_reuse();
   assign(strings_, variable, std::move(item));
+} catch (RunTimeError& error) {
+  error.about(name_of(number));
+  throw;
 }
 
 }  // namespace velko

@@ -13,7 +13,7 @@ namespace {
 constexpr char kEndOfText = 26;
 }
 
-void FileTable::write_line(int number, std::string_view bytes) {
+void FileTable::write_line(int number, std::string_view bytes) try {
   FileRecord* file = find(number);
   if (!file) raise_error(ErrorNumber::bad_file_name_or_number);
   if (file->mode == FileMode::input) raise_error(ErrorNumber::bad_file_mode);
@@ -21,6 +21,9 @@ void FileTable::write_line(int number, std::string_view bytes) {
   store(number, "\r\n");
   // A stream gets each line at once; a disk file only when its buffer fills or it closes.
   if (file->character_device) write_out(number, false);
+} catch (RunTimeError& error) {
+  error.about(name_of(number));
+  throw;
 }
 
 // Stores each byte in the buffer, writing the buffer out first whenever it is full and one

@@ -43,6 +43,7 @@ struct FileRecord {
   std::size_t position = 0;         // input: the next byte to deliver; output: bytes waiting
   bool more_data = true;            // input: cleared for good at the end of data
   bool truncation_pending = false;  // output: the first write-out cuts the file first
+  bool bare_line_feed = false;      // input: a line feed was read that followed no CR
   int room = 0;                     // what the record is charged in the string space
 };
 

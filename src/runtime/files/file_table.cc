@@ -60,7 +60,19 @@ bool FileTable::is_open(int number) const {
   return find(number) != nullptr;
 }
 
-void FileTable::open(std::string_view name, int number, int buffer_request, FileMode mode) {
+std::string_view FileTable::name_of(int number) const {
+  if (number < 1 || number > kLastFileNumber) return {};
+  return names_[number];
+}
+
+std::string FileTable::name_being_read() const {
+  for (int number = 1; number <= kLastFileNumber; ++number) {
+    if (records_[number] && records_[number]->mode == FileMode::input) return names_[number];
+  }
+  return {};
+}
+
+void FileTable::open(std::string_view name, int number, int buffer_request, FileMode mode) try {
   if (name.empty()) raise_error(ErrorNumber::bad_file_name_or_number);
   std::optional<DeviceWord> device = device_word(name);
   std::optional<CanonicalName> canonical;
@@ -86,6 +98,10 @@ void FileTable::open(std::string_view name, int number, int buffer_request, File
   } else {
     open_host_file(*canonical, number, mode, buffer_size);
   }
+  names_[number] = known_name(name, command_line(host_));
+} catch (RunTimeError& error) {
+  error.about(known_name(name, command_line(host_)));
+  throw;
 }
 
 void FileTable::open_device(const DeviceWord& device, std::string_view name, int number,
@@ -146,7 +162,7 @@ void FileTable::open_host_file(const CanonicalName& name, int number, FileMode m
   HandleGuard guard(host_, handle);
   HostResult<HostFileInfo> info = host_.file_info(handle);
   if (!info.ok()) raise_error(open_error(info.error, mode));
-  if (info.value.is_directory) raise_error(ErrorNumber::path_file_access_error);
+  if (info.value.is_directory) raise_error(directory_error());
 
   // A link can give the file being read a second name; writing to it would destroy it.
   std::pair identity{info.value.device, info.value.inode};
@@ -161,7 +177,7 @@ void FileTable::open_host_file(const CanonicalName& name, int number, FileMode m
   // first write-out cuts the file, so a second run never cuts what the first is writing.
   if (output && on_disk) {
     HostResult<> locked = host_.lock_file(handle);
-    if (std::optional<ErrorNumber> error = locked.ok() ? std::nullopt : lock_error(locked.error)) {
+    if (std::optional<HostFailure> error = locked.ok() ? std::nullopt : lock_error(locked.error)) {
       raise_error(*error);
     }
   }
@@ -230,11 +246,9 @@ HostResult<HostHandle> FileTable::open_output(const std::string& path) {
   HostResult<HostLinkInfo> link = host_.link_info(path);
   if (!link.ok()) raise_error(open_error(link.error, FileMode::output));
   if (!link.value.is_link) return opened;
-  if (!link.value.owned_by_user && link.value.directory_shared) {
-    raise_error(ErrorNumber::path_file_access_error);
-  }
+  if (!link.value.owned_by_user && link.value.directory_shared) raise_error(planted_link_error());
   opened = host_.open_file(path, HostAccess::write);
-  if (is_missing(opened.error)) raise_error(ErrorNumber::path_file_access_error);
+  if (is_missing(opened.error)) raise_error(dangling_link_error());
   return opened;
 }
 
@@ -254,20 +268,27 @@ void FileTable::close_all_files() {
   }
 }
 
-void FileTable::close_file(int number) {
+void FileTable::close_file(int number) try {
   FileRecord& file = *records_[number];
   if (file.mode == FileMode::output) write_out(number, true);
   HostHandle handle = file.handle;
   bool on_disk = !file.character_device;
-  strings_.give_back(file.room);
-  records_[number].reset();
+  forget(number);
   HostResult<> closed = host_.close_file(handle);
   if (!closed.ok()) raise_error(write_error(closed.error, on_disk));
+} catch (RunTimeError& error) {
+  error.about(name_of(number));
+  throw;
 }
 
 void FileTable::remove(int number) {
+  host_.close_file(records_[number]->handle);  // the error that ends the file is the one to report
+  forget(number);
+}
+
+void FileTable::forget(int number) {
   FileRecord& file = *records_[number];
-  host_.close_file(file.handle);  // the error that ends the file is the one to report
+  if (file.bare_line_feed && bare_line_feeds_in_.empty()) bare_line_feeds_in_ = names_[number];
   strings_.give_back(file.room);
   records_[number].reset();
 }

@@ -23,6 +23,7 @@ struct FileRecord;
 // The sequential text files, by file number (1 to 255): open, the end-of-file test,
 // read item, write line and close all files. Every failure is raised as a run-time
 // error; a failure that ends a file's life removes the file before the error is raised.
+// Each operation names its file in any error that leaves it, whatever raised it inside.
 class FileTable {
  public:
   static constexpr int kDefaultBuffer = kDefaultBufferRequest;
@@ -45,9 +46,18 @@ class FileTable {
   void close_all_files();
 
   bool is_open(int number) const;
+  // The name, as the user knows it, of the open input file with the lowest number; "" when
+  // none is open.
+  std::string name_being_read() const;
+  // The name of the first file closed that held a line feed after no carriage return; "" for
+  // none.
+  const std::string& file_with_bare_line_feeds() const { return bare_line_feeds_in_; }
 
  private:
   FileRecord* find(int number) const;
+  // The name that file `number` was last opened under, as the user knows it; "" for none.
+  std::string_view name_of(int number) const;
+
   void open_device(const DeviceWord& device, std::string_view name, int number, FileMode mode,
                    std::size_t buffer_size);
   void open_host_file(const CanonicalName& name, int number, FileMode mode,
@@ -61,12 +71,17 @@ class FileTable {
   void store(int number, std::string_view bytes);
   void write_out(int number, bool closing);
   void close_file(int number);
+  // Gives the record of file `number` up; the file is gone from the table.
+  void forget(int number);
   // Gives the host handle up and frees the file number and the record's room.
   void remove(int number);
 
   Host& host_;
   StringSpace& strings_;
   std::array<std::unique_ptr<FileRecord>, 256> records_;
+  // Kept after a close, for the line that names the file of a failure.
+  std::array<std::string, 256> names_;
+  std::string bare_line_feeds_in_;
   StringBuffer* reusable_buffer_ = nullptr;  // an item's text that no string needs any more
   // Every file on disk opened in the run, by host identity, open or closed since.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> opened_in_run_;

@@ -1,6 +1,7 @@
 #include "runtime/files/host_errors.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace velko {
 namespace {
@@ -33,6 +34,39 @@ bool is_in_use(int host_error) {
   return host_error == EBUSY || host_error == ETXTBSY;
 }
 
+ErrorNumber read_error_number(int host_error, bool on_disk) {
+  if (auto failure = device_failure(host_error, on_disk)) return *failure;
+  if (is_in_use(host_error)) return ErrorNumber::permission_denied;
+  return ErrorNumber::path_file_access_error;
+}
+
+// The host's reason in its own words: the C library's text for the error, the same in every
+// locale, so that a script reading the line meets one spelling. A short write has no error,
+// and so no reason.
+HostFailure failure(ErrorNumber number, int host_error) {
+  const char* reason = host_error == 0 ? nullptr : strerrordesc_np(host_error);
+  return {number, reason ? reason : ""};
+}
+
+ErrorNumber open_error_number(int host_error, FileMode mode) {
+  bool input = mode == FileMode::input;
+  if (auto failure = device_failure(host_error, true)) return *failure;
+  if (is_in_use(host_error)) return ErrorNumber::permission_denied;
+  switch (host_error) {
+    case ENOENT:
+      return input ? ErrorNumber::file_not_found : ErrorNumber::too_many_files;
+    case ENOTDIR:
+      return ErrorNumber::path_not_found;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ELOOP:  // links that lead round in a circle
+      return ErrorNumber::path_file_access_error;
+    default:  // too many open files among them
+      return input ? ErrorNumber::file_not_found : ErrorNumber::too_many_files;
+  }
+}
+
 }  // namespace
 
 bool is_missing(int host_error) {
@@ -47,10 +81,10 @@ bool is_link(int host_error) {
   return host_error == ELOOP;
 }
 
-std::optional<ErrorNumber> lock_error(int host_error) {
+std::optional<HostFailure> lock_error(int host_error) {
   switch (host_error) {
-    case EWOULDBLOCK:  // another run writes the file
-      return ErrorNumber::permission_denied;
+    case EWOULDBLOCK:  // another run writes the file; the C library's words would say "try again"
+      return HostFailure{ErrorNumber::permission_denied, "locked by another process"};
     default:
       // A file system that keeps no locks (ENOLCK, EINVAL, EOPNOTSUPP and the like): the file
       // is written as it was before locks were taken.
@@ -71,57 +105,53 @@ bool ends_the_file(int host_error) {
   }
 }
 
-ErrorNumber open_error(int host_error, FileMode mode) {
-  bool input = mode == FileMode::input;
-  if (auto failure = device_failure(host_error, true)) return *failure;
-  if (is_in_use(host_error)) return ErrorNumber::permission_denied;
-  switch (host_error) {
-    case ENOENT:
-      return input ? ErrorNumber::file_not_found : ErrorNumber::too_many_files;
-    case ENOTDIR:
-      return ErrorNumber::path_not_found;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ELOOP:  // links that lead round in a circle
-      return ErrorNumber::path_file_access_error;
-    default:  // too many open files among them
-      return input ? ErrorNumber::file_not_found : ErrorNumber::too_many_files;
-  }
+HostFailure open_error(int host_error, FileMode mode) {
+  return failure(open_error_number(host_error, mode), host_error);
 }
 
-ErrorNumber create_error(int host_error) {
+HostFailure create_error(int host_error) {
   // A full directory or disk refuses the new entry.
-  if (host_error == ENOSPC || host_error == EDQUOT) return ErrorNumber::too_many_files;
+  if (host_error == ENOSPC || host_error == EDQUOT)
+    return failure(ErrorNumber::too_many_files, host_error);
   return open_error(host_error, FileMode::output);
 }
 
-std::optional<ErrorNumber> listing_error(int host_error) {
+std::optional<HostFailure> listing_error(int host_error) {
   switch (host_error) {
     case ENOENT:
     case ENOTDIR:
-      return ErrorNumber::path_not_found;
+      return failure(ErrorNumber::path_not_found, host_error);
     case EACCES:
     case EPERM:
       // A directory the user may search but not list: the name cannot be found, and the
       // truth is that access was refused.
-      return ErrorNumber::path_file_access_error;
+      return failure(ErrorNumber::path_file_access_error, host_error);
     default:
       return std::nullopt;
   }
 }
 
-ErrorNumber read_error(int host_error, bool on_disk) {
-  if (auto failure = device_failure(host_error, on_disk)) return *failure;
-  if (is_in_use(host_error)) return ErrorNumber::permission_denied;
-  return ErrorNumber::path_file_access_error;
+HostFailure read_error(int host_error, bool on_disk) {
+  return failure(read_error_number(host_error, on_disk), host_error);
 }
 
-ErrorNumber write_error(int host_error, bool on_disk) {
+HostFailure write_error(int host_error, bool on_disk) {
   if (ends_the_file(host_error)) {
-    return on_disk ? ErrorNumber::disk_full : ErrorNumber::device_io_error;
+    return failure(on_disk ? ErrorNumber::disk_full : ErrorNumber::device_io_error, host_error);
   }
   return read_error(host_error, on_disk);
+}
+
+HostFailure directory_error() {
+  return failure(ErrorNumber::path_file_access_error, EISDIR);
+}
+
+HostFailure planted_link_error() {
+  return {ErrorNumber::path_file_access_error, "a link of another user's in a shared directory"};
+}
+
+HostFailure dangling_link_error() {
+  return failure(ErrorNumber::path_file_access_error, ENOENT);
 }
 
 }  // namespace velko

@@ -2,8 +2,10 @@
 
 #include <optional>
 
-#include "runtime/errors/error_number.h"
+#include "runtime/errors/raise_error.h"
 #include "runtime/files/file_mode.h"
+
+#include <optional>
 
 namespace velko {
 
@@ -20,16 +22,22 @@ bool is_link(int host_error);
 // limit, is full (a short count without an error counts so), or the reader of a stream is gone.
 bool ends_the_file(int host_error);
 
-// The run-time error of a failed call of each kind.
-ErrorNumber open_error(int host_error, FileMode mode);
-ErrorNumber create_error(int host_error);
+// The run-time error of a failed call of each kind, with the host's reason for it.
+HostFailure open_error(int host_error, FileMode mode);
+HostFailure create_error(int host_error);
 // For a lock of an output file; nothing when the file may be written unlocked.
-std::optional<ErrorNumber> lock_error(int host_error);
+std::optional<HostFailure> lock_error(int host_error);
 // For a listing of a directory that a name is looked up in; nothing for a refusal that is
 // better left to the open, which meets it again and reports it as its own.
-std::optional<ErrorNumber> listing_error(int host_error);
-ErrorNumber read_error(int host_error, bool on_disk);
+std::optional<HostFailure> listing_error(int host_error);
+HostFailure read_error(int host_error, bool on_disk);
 // For a write, a truncation or a close that the host refused.
-ErrorNumber write_error(int host_error, bool on_disk);
+HostFailure write_error(int host_error, bool on_disk);
+// For a directory opened as a file: refused as the host refuses to write to one.
+HostFailure directory_error();
+// For an output that is a link another user may have planted, which is never followed.
+HostFailure planted_link_error();
+// For an output that is a link to nothing, through which nothing is created.
+HostFailure dangling_link_error();
 
 }  // namespace velko

@@ -38,7 +38,7 @@ std::optional<std::string> entry_named(Host& host, const std::string& directory,
 
   HostResult<std::vector<std::string>> listing = host.list_directory(directory);
   if (!listing.ok()) {
-    if (std::optional<ErrorNumber> error = listing_error(listing.error)) raise_error(*error);
+    if (std::optional<HostFailure> error = listing_error(listing.error)) raise_error(*error);
     // The open of the last component meets the refusal again and reports it as its own. A
     // directory along the path is never opened: looking further below it would only find
     // nothing, so its refusal is reported here, as an open's would be.

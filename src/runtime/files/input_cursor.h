@@ -43,6 +43,13 @@ class InputCursor {
   // Whether a carriage return is followed by a look-ahead for its line feed: files yes,
   // devices opened by a device word (a keyboard, a serial port) no.
   bool reads_line_feed_after_return() const;
+  // Notes that the file holds a line feed that follows no carriage return: a line end of
+  // another system, which joins lines here, and which the user is told of. (A device read by
+  // its word leaves the line feed of a CR LF to start the next item; that is no such line
+  // feed.)
+  void note_bare_line_feed() {
+    if (!file_.by_device_word) file_.bare_line_feed = true;
+  }
 
  private:
   static constexpr unsigned char kEndOfText = 26;  // Ctrl-Z

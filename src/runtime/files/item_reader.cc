@@ -90,6 +90,7 @@ void scan_quoted(InputCursor& in, StringBuilder& text) {
 void scan_plain(InputCursor& in, StringBuilder& text, int c) {
   for (;;) {
     if (c == kLineFeed) {
+      in.note_bare_line_feed();
       do {
         c = in.next();
       } while (c == kLineFeed);

@@ -11,4 +11,13 @@ namespace velko {
 // as far as `name` is the command line, after its leading blanks, upper-cased.
 std::string typed_spelling(std::string_view name, std::string_view command_line);
 
+// The name of a file as the user knows it: the command line as typed, after its leading
+// blanks, when `name` is all of it upper-cased (the log); else `name` as the program spells
+// it (an output name, such as LOG.1U, which is made in that spelling).
+std::string known_name(std::string_view name, std::string_view command_line);
+
+// `name` for a line of standard error: a control byte, which would break the line or act on
+// the terminal, stands as \xHH.
+std::string printable_name(std::string_view name);
+
 }  // namespace velko

@@ -1,0 +1,294 @@
+#include "splitter/run_remarks.h"
+
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+#include "runtime/command_line.h"
+#include "runtime/errors/error_number.h"
+#include "runtime/files/canonical_name.h"
+#include "runtime/files/device_word.h"
+#include "runtime/files/typed_spelling.h"
+#include "runtime/runtime.h"
+#include "runtime/strings/ascii_case.h"
+#include "splitter/command_tail.h"
+
+namespace velko {
+namespace {
+
+bool is_separator(char c) {
+  return c == '/' || c == '\\';
+}
+
+// The log and its outputs, as the run named them.
+struct RunNames {
+  std::string log;  // as typed
+  std::string upper;
+  std::string lower;
+};
+
+RunNames run_names(const Runtime& rt) {
+  std::string tail = command_line(rt.host);
+  std::string source = source_name_of(tail);
+  return {known_name(source, tail), source + "U", source + "D"};
+}
+
+// The log's own path from the root, for a link made elsewhere.
+std::string full_path(const Runtime& rt, std::string_view log) {
+  if (log.size() >= 2 && log[1] == ':') log.remove_prefix(2);
+  if (!log.empty() && is_separator(log[0])) return std::string(log);
+  return rt.host.current_directory() + "/" + std::string(log);
+}
+
+// A name as a shell reads it back: as it is when every byte is one the shell leaves alone,
+// else quoted, with bash's $'...' for a control byte, which a copy from a terminal would lose.
+std::string shell_word(std::string_view text) {
+  constexpr std::string_view kPlain =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/+-=:,@%";
+  if (!text.empty() && text.find_first_not_of(kPlain) == std::string_view::npos) {
+    return std::string(text);
+  }
+  bool control = false;
+  for (char c : text)
+    control = control || static_cast<unsigned char>(c) < 32 || c == 127;
+  std::string quoted = control ? "$'" : "'";
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (control && (byte < 32 || byte == 127)) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", unsigned{byte});
+      quoted += escape;
+    } else if (c == '\'') {
+      quoted += control ? "\\'" : "'\\''";
+    } else if (c == '\\' && control) {
+      quoted += "\\\\";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+// The directory part of a path, with its last separator, as a shell spells it ("" for none).
+std::string directory_of(std::string_view path) {
+  std::size_t end = path.find_last_of("/\\");
+  if (end == std::string_view::npos) return {};
+  std::string directory(path.substr(0, end + 1));
+  for (char& c : directory) {
+    if (c == '\\') c = '/';
+  }
+  return directory;
+}
+
+std::string_view last_component(std::string_view path) {
+  std::size_t end = path.find_last_of("/\\");
+  return end == std::string_view::npos ? path : path.substr(end + 1);
+}
+
+// The first part of a name for a link that velko can be given: the letters and digits of
+// the name's first part, at most eight; an extension of one byte leaves the outputs room for
+// their letter.
+std::string short_base(std::string_view component) {
+  std::string base;
+  for (char c : component.substr(0, component.find('.', 1))) {
+    bool letter_or_digit =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (letter_or_digit && base.size() < 8) base += c;
+  }
+  return base.empty() ? "log" : base;
+}
+
+bool exists(const Runtime& rt, std::string_view path) {
+  return rt.host.find_entry(full_path(rt, path)).ok();
+}
+
+// Whether a new link `name` in `directory` would be no new name to velko: velko would find
+// another entry by it (in any case, or by the entry's 8.3 form), or its outputs would replace
+// one. Taken too when the directory cannot be listed, since nothing can be promised then.
+bool taken(const Runtime& rt, std::string_view directory, std::string_view name) {
+  HostResult<std::vector<std::string>> listing =
+      rt.host.list_directory(full_path(rt, std::string(directory) + "."));
+  if (!listing.ok()) return true;
+  std::string dos(name);
+  for (char& c : dos)
+    c = upper_cased(c);
+  const std::string reached[] = {dos, dos + "U", dos + "D"};
+  for (const std::string& entry : listing.value) {
+    std::optional<std::string> reduced = reduced_name(entry);
+    for (const std::string& n : reached) {
+      if (same_upper_cased(entry, n) || reduced == n) return true;
+    }
+  }
+  return false;
+}
+
+// A command, run in the directory `here` (relative to the current one, "" for it), that
+// reaches the log `log` through a new link with a short name beside it; "" when the log is
+// not there by its typed name nor by its DOS form, or when every short name is taken.
+std::string link_command(const Runtime& rt, std::string_view here, std::string_view log) {
+  std::string directory = directory_of(log);
+  std::string target(last_component(log));
+  std::string at = std::string(here) + directory;
+  if (!exists(rt, at + target)) {
+    std::optional<std::string> reduced = reduced_name(target);
+    if (!reduced || !exists(rt, at + *reduced)) return {};
+    target = *reduced;
+  }
+  std::string base = short_base(target);
+  for (char n = '1'; n <= '9'; ++n) {
+    std::string link = base + '.' + n;
+    if (taken(rt, at, link)) continue;
+    return "ln -s " + shell_word(target) + " " + shell_word(directory + link) + " && velko " +
+           shell_word(directory + link);
+  }
+  return {};
+}
+
+// The words of a remedy and, when there is one, the command that carries it out.
+std::string remedy(std::string_view words, const std::string& command) {
+  return std::string(words) + (command.empty() ? "" : ": " + command);
+}
+
+std::string output_folds_back(const Runtime& rt, const RunNames& names, const std::string& output) {
+  std::optional<std::string> log = reduced_name(last_component(names.log));
+  std::optional<std::string> reduced = reduced_name(last_component(output));
+  if (!log || log != reduced) return {};
+  return "the output name " + output + " is " + *reduced +
+         " as a DOS name (an extension keeps three bytes), the log's own name; " +
+         remedy("give the log a name with a shorter extension", link_command(rt, "", names.log));
+}
+
+struct Part {
+  std::size_t end;  // where it ends in the name
+  std::string_view text;
+};
+
+std::vector<Part> parts_of(std::string_view name) {
+  std::vector<Part> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || is_separator(name[i])) {
+      parts.push_back({i, name.substr(start, i - start)});
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+std::string broken_rule(std::string_view part, const ComponentFault& fault) {
+  std::string named = shell_word(part);
+  switch (fault.fault) {
+    case NameFault::leading_dot:
+      return named + " begins with a dot";
+    case NameFault::refused_byte: {
+      auto byte = static_cast<unsigned char>(fault.byte);
+      std::string shown =
+          byte < 32 ? "byte " + std::to_string(byte) : "'" + std::string(1, fault.byte) + "'";
+      return named + " holds " + shown;
+    }
+    case NameFault::long_base:
+      return named + " has more than 8 bytes before a dot";
+    case NameFault::second_dot:
+      return named + " has a second dot";
+    case NameFault::none:
+      break;
+  }
+  return {};
+}
+
+// For 64: the first part of the name that breaks a rule, and a way round it: cd into a
+// directory that cannot be named, and a link with a short name for a log that cannot.
+std::string bad_name(const Runtime& rt, const RunNames& names, const std::string& file) {
+  if (device_word(file)) return {};
+  std::string_view name = file;
+  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+  std::vector<Part> parts = parts_of(name);
+  std::optional<std::size_t> first_fault, last_directory_fault;
+  ComponentFault fault;
+  bool climbs = false;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    bool last = i + 1 == parts.size();
+    climbs = climbs || parts[i].text == "..";
+    ComponentFault f = component_fault(parts[i].text, last);
+    if (f.fault == NameFault::none) continue;
+    if (!first_fault) {
+      first_fault = i;
+      fault = f;
+    }
+    if (!last) last_directory_fault = i;
+  }
+  if (!first_fault) {
+    // Every part has its DOS form: the whole name, with the current directory, is too long.
+    if (climbs || (file != names.log && file != names.upper && file != names.lower)) return {};
+    std::string link = short_base(last_component(names.log)) + ".1";
+    std::string rule =
+        printable_name(file) + " is over 129 bytes as a full DOS name, with the current directory";
+    if (!exists(rt, names.log)) return rule;
+    return rule + "; " +
+           remedy("reach the log by a shorter path, such as a link in your home directory",
+                  "ln -s " + shell_word(full_path(rt, names.log)) + " ~/" + link +
+                      " && cd && velko " + link);
+  }
+  std::string here;
+  std::string_view rest = name;
+  if (last_directory_fault) {
+    std::size_t end = parts[*last_directory_fault].end;
+    here = std::string(name.substr(0, end + 1));
+    rest = name.substr(end + 1);
+  }
+  std::string rule = broken_rule(parts[*first_fault].text, fault) + ", which a DOS name cannot";
+  if (!here.empty() && !exists(rt, here)) return rule;
+  std::string cd = here.empty() ? "" : "cd " + shell_word(here.substr(0, here.size() - 1)) + " && ";
+  if (component_fault(parts.back().text, true).fault == NameFault::none) {
+    return rule + "; " + remedy("cd into the directory", cd + "velko " + shell_word(rest));
+  }
+  std::string link = link_command(rt, here, rest);
+  return rule + "; " +
+         remedy(here.empty() ? "give the log a short name with a link"
+                             : "cd into the directory and give the log a short name with a link",
+                link.empty() ? "" : cd + link);
+}
+
+std::string hint(const Runtime& rt) {
+  const ErrorState& e = rt.errors;
+  const std::string& file = e.first_cause.file;
+  RunNames names = run_names(rt);
+  switch (static_cast<ErrorNumber>(e.first_error)) {
+    case ErrorNumber::bad_file_name_or_number:
+      if (!names.log.empty()) return {};
+      return "no log was named; usage: velko NAME";
+    case ErrorNumber::file_already_open:
+      if (file != names.upper && file != names.lower) return {};
+      return output_folds_back(rt, names, file);
+    case ErrorNumber::bad_file_name:
+      return bad_name(rt, names, file);
+    case ErrorNumber::out_of_string_space:
+      if (file != names.log) return {};
+      // Parts of 8,000 bytes fit whatever their items are: both summaries can hold all of one.
+      return printable_name(names.log) +
+             " is larger than one run can hold; cut it into parts of 8,000 bytes at most and "
+             "split each: split -C 8000 -d " +
+             shell_word(names.log) + " PART. && for f in PART.[0-9][0-9]; do velko \"$f\"; done";
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+std::string run_remarks(const Runtime& rt) {
+  std::string text;
+  if (std::string h = hint(rt); !h.empty()) text += "velko: hint: " + h + "\n";
+  const std::string& log = rt.files.file_with_bare_line_feeds();
+  if (!log.empty()) {
+    text += "velko: warning: " + printable_name(log) +
+            ": line feeds without a carriage return do not end a line, so the lines around "
+            "them join into one item; convert the log to CR LF line ends first: unix2dos " +
+            shell_word(log) + " (package dos2unix)\n";
+  }
+  return text;
+}
+
+}  // namespace velko
