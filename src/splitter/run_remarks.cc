@@ -35,11 +35,14 @@ RunNames run_names(const Runtime& rt) {
   return {known_name(source, tail), source + "U", source + "D"};
 }
 
-// The log's own path from the root, for a link made elsewhere.
-std::string full_path(const Runtime& rt, std::string_view log) {
+// The log's own path from the root, for a link made elsewhere; nothing when the current
+// directory is gone.
+std::optional<std::string> full_path(const Runtime& rt, std::string_view log) {
   if (log.size() >= 2 && log[1] == ':') log.remove_prefix(2);
   if (!log.empty() && is_separator(log[0])) return std::string(log);
-  return rt.host.current_directory() + "/" + std::string(log);
+  HostResult<std::string> directory = rt.host.current_directory();
+  if (!directory.ok()) return std::nullopt;
+  return directory.value + "/" + std::string(log);
 }
 
 // A name as a shell reads it back: as it is when every byte is one the shell leaves alone,
@@ -101,15 +104,17 @@ std::string short_base(std::string_view component) {
 }
 
 bool exists(const Runtime& rt, std::string_view path) {
-  return rt.host.find_entry(full_path(rt, path)).ok();
+  std::optional<std::string> full = full_path(rt, path);
+  return full && rt.host.find_entry(*full).ok();
 }
 
 // Whether a new link `name` in `directory` would be no new name to velko: velko would find
 // another entry by it (in any case, or by the entry's 8.3 form), or its outputs would replace
 // one. Taken too when the directory cannot be listed, since nothing can be promised then.
 bool taken(const Runtime& rt, std::string_view directory, std::string_view name) {
-  HostResult<std::vector<std::string>> listing =
-      rt.host.list_directory(full_path(rt, std::string(directory) + "."));
+  std::optional<std::string> path = full_path(rt, std::string(directory) + ".");
+  if (!path) return true;
+  HostResult<std::vector<std::string>> listing = rt.host.list_directory(*path);
   if (!listing.ok()) return true;
   std::string dos(name);
   for (char& c : dos)
@@ -225,11 +230,11 @@ std::string bad_name(const Runtime& rt, const RunNames& names, const std::string
     std::string link = short_base(last_component(names.log)) + ".1";
     std::string rule =
         printable_name(file) + " is over 129 bytes as a full DOS name, with the current directory";
-    if (!exists(rt, names.log)) return rule;
+    std::optional<std::string> log_path = full_path(rt, names.log);
+    if (!log_path || !exists(rt, names.log)) return rule;
     return rule + "; " +
            remedy("reach the log by a shorter path, such as a link in your home directory",
-                  "ln -s " + shell_word(full_path(rt, names.log)) + " ~/" + link +
-                      " && cd && velko " + link);
+                  "ln -s " + shell_word(*log_path) + " ~/" + link + " && cd && velko " + link);
   }
   std::string here;
   std::string_view rest = name;
