@@ -49,8 +49,11 @@ ShellRun run_in(const ScratchDirectory& scratch, const std::string& command) {
   return {status, text};
 }
 
+// The run's line on standard error gives error `number`, whichever file it names.
 bool reports(const ShellRun& run, int number) {
-  return run.errors.starts_with("velko: run-time error " + std::to_string(number) + ":");
+  std::string error = ": run-time error " + std::to_string(number) + ":";
+  std::size_t at = run.errors.find(error);
+  return run.errors.starts_with("velko: ") && at != std::string::npos && run.errors.find('\n') > at;
 }
 
 // Standard output redirected to the log or to an output: the screen's text would be read back

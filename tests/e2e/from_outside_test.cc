@@ -168,7 +168,8 @@ TEST(FromOutside, AFifoOutputWhoseReaderLeavesEndsWithADeviceError) {
   EXPECT_EQ(std::string(first, 2), "Z ");
   ::close(reader);
   EXPECT_EQ(run.wait(), 57);
-  EXPECT_EQ(dir.read("err"), std::string("velko: run-time error 57: Device I/O error\n"));
+  EXPECT_EQ(dir.read("err"),
+            std::string("velko: LOG.1U: run-time error 57: Device I/O error (Broken pipe)\n"));
   EXPECT_EQ(dir.read("LOG.1"), log);
 }
 

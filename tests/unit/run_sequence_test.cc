@@ -142,7 +142,8 @@ TEST(RunSequence, StandardOutputThatIsAFileOfTheRunGetsNothing) {
     r.host.set_standard_output_file(std::string("/w/") + file);
     EXPECT_EQ(r.run({"LOG.1"}), 55);
     EXPECT_EQ(r.output(), "");
-    EXPECT_EQ(r.host.standard_error(), "velko: run-time error 55: File already open\n");
+    EXPECT_EQ(r.host.standard_error(),
+              std::string("velko: ") + file + ": run-time error 55: File already open\n");
     EXPECT_EQ(r.file("LOG.1"), "a\r\nB\r\n");
   }
 }
