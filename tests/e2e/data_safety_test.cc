@@ -220,8 +220,6 @@ TEST(DataSafety, LinksThatLeadNowhereAreAccessErrors) {
 // made by the run's own user, or in a directory only its owner may write, are followed.
 TEST(DataSafety, AnotherUsersLinkInASharedDirectoryIsNotFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "making another user's link needs root";
-  if (shell("command -v setpriv").empty()) GTEST_SKIP() << "running as root without setpriv";
-  const std::string as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
   struct {
     const char* what;
     mode_t mode;
@@ -246,10 +244,13 @@ TEST(DataSafety, AnotherUsersLinkInASharedDirectoryIsNotFollowed) {
     ASSERT_EQ(::chmod(shared.c_str(), row.mode), 0);
     scratch.write("victim", "precious\r\n");
     scratch.write("shared/LOG.1", kLog);
-    std::string link_command = std::string(row.link_of_nobody ? as_nobody : "") + "ln -s " +
-                               shell_quoted(scratch / "victim") + " " +
-                               shell_quoted(shared + "/LOG.1U") + " && echo ok";
-    ASSERT_EQ(shell(link_command), "ok\n");
+    // The link is given to nobody as it is, so that nobody need not be able to run a program
+    // here (on some systems nobody may not even load the C library).
+    std::string link = shared + "/LOG.1U";
+    ASSERT_EQ(::symlink((scratch / "victim").c_str(), link.c_str()), 0);
+    if (row.link_of_nobody) {
+      ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+    }
     Finished run = run_velko(shared, {"LOG.1"});
     EXPECT_EQ(run.status, row.status) << run.errors;
     EXPECT_EQ(scratch.read("victim"), row.status == 0 ? kUpper : "precious\r\n");
