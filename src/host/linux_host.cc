@@ -77,12 +77,20 @@ void LinuxHost::note_opened(HostHandle handle) {
 }
 
 // Opening may wait: a FIFO opens only once it has a writer.
-HostResult<HostHandle> LinuxHost::open_file(const std::string& path, HostAccess access) {
-  int flags = (access == HostAccess::read ? O_RDONLY : O_WRONLY) | O_CLOEXEC | O_NOCTTY;
+HostResult<HostHandle> LinuxHost::open_path(const std::string& path, HostAccess access, int flags) {
+  flags |= (access == HostAccess::read ? O_RDONLY : O_WRONLY) | O_CLOEXEC | O_NOCTTY;
   HostResult<HostHandle> opened =
       handle_or_error(waiting([&] { return ::open(path.c_str(), flags); }));
   note_opened(opened.value);
   return opened;
+}
+
+HostResult<HostHandle> LinuxHost::open_file(const std::string& path, HostAccess access) {
+  return open_path(path, access, 0);
+}
+
+HostResult<HostHandle> LinuxHost::open_entry(const std::string& path, HostAccess access) {
+  return open_path(path, access, O_NOFOLLOW);
 }
 
 HostResult<HostHandle> LinuxHost::create_file(const std::string& path) {
@@ -267,8 +275,9 @@ void LinuxHost::switch_break_checking_off() {
   signal_state::ignore_break_signals();
 }
 
+// A process's signal dispositions end with it, and the ending exits right after this: putting
+// them back would change nothing anyone could see.
 void LinuxHost::restore_break_checking() {
-  signal_state::restore_break_signals();
 }
 
 }  // namespace velko

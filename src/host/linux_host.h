@@ -18,6 +18,7 @@ class LinuxHost final : public Host {
   LinuxHost(int argc, char** argv);
 
   HostResult<HostHandle> open_file(const std::string& path, HostAccess access) override;
+  HostResult<HostHandle> open_entry(const std::string& path, HostAccess access) override;
   HostResult<HostHandle> create_file(const std::string& path) override;
   HostResult<HostHandle> open_device(HostDevice device, int unit, HostAccess access) override;
   HostResult<std::size_t> read_file(HostHandle handle, char* into, std::size_t size) override;
@@ -68,6 +69,8 @@ class LinuxHost final : public Host {
   void wait_until(int fd, short events);
   bool may_wait(HostHandle handle) const;
   void note_opened(HostHandle handle);
+  // open(2) of `path` for `access`, with `flags` added to the host's own.
+  HostResult<HostHandle> open_path(const std::string& path, HostAccess access, int flags);
   // Keys read from the terminal that were not an answer, back into its input.
   void give_back_keys(int fd, std::string_view keys);
   // Reads an answer that came after its query gave up waiting, and gives back the rest.

@@ -183,12 +183,7 @@ void ignore_break_signals() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   for (int s : kBreakSignals)
-    ::sigaction(s, &ignore, &state.found[s]);
-}
-
-void restore_break_signals() {
-  for (int s : kBreakSignals)
-    ::sigaction(s, &state.found[s], nullptr);
+    ::sigaction(s, &ignore, nullptr);
 }
 
 void set_restore_bytes(std::string_view bytes) {
@@ -218,9 +213,9 @@ bool terminal_taken(int fd, const termios& original) {
   return true;
 }
 
+// The handlers stay: the terminal is given back only on the way to the exit, and with no
+// terminal and no restore bytes left each of them does what the signal's own action would.
 void terminal_given_back() {
-  for (int s : kTerminalSignals)
-    ::sigaction(s, &state.found[s], nullptr);
   state.taken.fd = -1;
 }
 

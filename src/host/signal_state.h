@@ -19,18 +19,17 @@ namespace velko::signal_state {
 // trap '' HUP) stays ignored.
 void install();
 
-// The interrupt and quit signals are ignored from now on, until restore_break_signals puts
-// back what the caller had.
+// The interrupt and quit signals are ignored from now on, for as long as the process lives.
 void ignore_break_signals();
-void restore_break_signals();
 
 // The bytes that put the terminal's display back ("" for none).
 void set_restore_bytes(std::string_view bytes);
 
 // Terminal `fd` had the settings `original`, which the run is about to change. Until
-// terminal_given_back, Ctrl-Z (SIGTSTP) writes the restore bytes, puts those settings back and
-// stops the run, and SIGCONT and SIGWINCH are noted for take_continued and take_resized.
-// Returns false when the caller ignores SIGTSTP, so that Ctrl-Z cannot stop the run.
+// terminal_given_back (which comes only on the way to the exit), Ctrl-Z (SIGTSTP) writes the
+// restore bytes, puts those settings back and stops the run, and SIGCONT and SIGWINCH are noted for
+// take_continued and take_resized. Returns false when the caller ignores SIGTSTP, so that Ctrl-Z
+// cannot stop the run.
 bool terminal_taken(int fd, const termios& original);
 void terminal_given_back();
 

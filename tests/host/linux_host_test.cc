@@ -67,6 +67,21 @@ TEST_F(LinuxHostTest, FindsEntriesAndLinksWhereverTheyLead) {
   EXPECT_EQ(host_.find_entry(at(std::string(300, 'n'))).error, ENAMETOOLONG);
 }
 
+// An open of the entry itself answers what a look at it asks, and opens a file that is there.
+TEST_F(LinuxHostTest, OpensAnEntryItselfAndRefusesALinkInItsPlace) {
+  std::ofstream(at("file")) << "x";
+  fs::create_symlink(at("file"), at("link"));
+  fs::create_symlink(at("missing"), at("dangling"));
+  HostResult<HostHandle> file = host_.open_entry(at("file"), HostAccess::read);
+  ASSERT_TRUE(file.ok());
+  EXPECT_TRUE(host_.close_file(file.value).ok());
+  EXPECT_EQ(host_.open_entry(at("link"), HostAccess::read).error, ELOOP);
+  EXPECT_EQ(host_.open_entry(at("dangling"), HostAccess::write).error, ELOOP);
+  EXPECT_EQ(host_.open_entry(at("missing"), HostAccess::write).error, ENOENT);
+  EXPECT_EQ(host_.open_entry(at("file/inside"), HostAccess::read).error, ENOTDIR);
+  EXPECT_FALSE(fs::exists(at("missing")));
+}
+
 TEST_F(LinuxHostTest, WritesReadsAndCutsFiles) {
   HostResult<HostHandle> created = host_.create_file(at("new"));
   ASSERT_TRUE(created.ok());

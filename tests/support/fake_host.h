@@ -76,6 +76,10 @@ class FakeHost final : public Host {
   int bad_closes() const { return bad_closes_; }
 
   HostResult<HostHandle> open_file(const std::string& path, HostAccess access) override;
+  // An open_file, counted as one: the fake's links are all hard ones, which nothing refuses.
+  HostResult<HostHandle> open_entry(const std::string& path, HostAccess access) override {
+    return open_file(path, access);
+  }
   HostResult<HostHandle> create_file(const std::string& path) override;
   // Standard output, or the node /dev/keyboard, /dev/printer1, /dev/serial2 ... of the fake's
   // files, which a test adds with add_character_device.

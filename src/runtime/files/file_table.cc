@@ -137,7 +137,7 @@ void FileTable::open_host_file(const CanonicalName& name, int number, FileMode m
     raise_error(output ? ErrorNumber::too_many_files : ErrorNumber::file_not_found);
   }
 
-  HostHandle handle = open_handle(host_path(host_, name, mode), mode);
+  HostHandle handle = open_handle(find_file(host_, name, mode), mode);
   HandleGuard guard(host_, handle);
   HostResult<HostFileInfo> info = host_.file_info(handle);
   if (!info.ok()) raise_error(open_error(info.error, mode));
@@ -166,14 +166,17 @@ void FileTable::open_host_file(const CanonicalName& name, int number, FileMode m
   guard.release();
 }
 
-int FileTable::open_handle(const std::string& path, FileMode mode) {
+int FileTable::open_handle(const FoundFile& found, FileMode mode) {
+  const std::string& path = found.path;
   if (mode == FileMode::input) {
-    HostResult<HostHandle> opened = host_.open_file(path, HostAccess::read);
+    HostResult<HostHandle> opened =
+        found.opened ? *found.opened : host_.open_file(path, HostAccess::read);
     if (!opened.ok()) raise_error(open_error(opened.error, mode));
     return opened.value;
   }
   // An existing file is opened as it is: it is cut to length 0 only by its first write-out.
-  HostResult<HostHandle> opened = host_.open_file(path, HostAccess::write);
+  HostResult<HostHandle> opened =
+      found.opened ? *found.opened : host_.open_file(path, HostAccess::write);
   if (is_missing(opened.error)) {
     HostResult<HostHandle> created = host_.create_file(path);
     if (created.ok()) {

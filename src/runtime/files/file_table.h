@@ -16,6 +16,7 @@ class StringSpace;
 struct CanonicalName;
 struct DeviceWord;
 struct FileRecord;
+struct FoundFile;
 
 // The sequential text files, by file number (1 to 255): open, the end-of-file test,
 // read item, write line and close all files. Every failure is raised as a run-time
@@ -49,7 +50,7 @@ class FileTable {
                    std::size_t buffer_size);
   void open_host_file(const CanonicalName& name, int number, FileMode mode,
                       std::size_t buffer_size);
-  int open_handle(const std::string& path, FileMode mode);
+  int open_handle(const FoundFile& found, FileMode mode);
   void add_record(std::unique_ptr<FileRecord> record, int number, std::size_t buffer_size);
   void store(int number, std::string_view bytes);
   void write_out(int number, bool closing);

@@ -39,6 +39,14 @@ bool is_missing(int host_error) {
   return host_error == ENOENT;
 }
 
+bool names_no_entry(int host_error) {
+  return host_error == ENOENT || host_error == ENOTDIR;
+}
+
+bool is_a_link(int host_error) {
+  return host_error == ELOOP;
+}
+
 bool already_exists(int host_error) {
   return host_error == EEXIST;
 }

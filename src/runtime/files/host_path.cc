@@ -26,14 +26,67 @@ int step_finding(const std::string& entry, const Component& part, int last_step)
   return 0;
 }
 
-// The entry of `directory` that `part` names, or nothing. Both spellings are tried before the
-// directory is listed: most names need nothing more, and so they are found in a directory
-// that the user may search but not list.
+// The opens of the spellings of a name's last component, each made once. An open of the
+// entry itself answers what a look for it would ask: when it succeeds, no look is made at all.
+class EntryOpens {
+ public:
+  EntryOpens(Host& host, FileMode mode)
+      : host_(host), access_(mode == FileMode::input ? HostAccess::read : HostAccess::write) {}
+
+  // Whether `path` names an entry: its open says so, or else a look at the entry.
+  bool entry_there(const std::string& path) {
+    Made& made = open(path);
+    if (!made.there) {
+      int error = made.opened.error;
+      if (made.opened.ok() || is_a_link(error)) {
+        made.there = true;
+      } else if (names_no_entry(error)) {
+        made.there = false;
+      } else {
+        made.there = host_.find_entry(path).ok();
+      }
+    }
+    return *made.there;
+  }
+
+  // `path`, with the answer of its open when one was made. A link is still to be opened, and
+  // followed.
+  FoundFile found(std::string path) const {
+    FoundFile file{std::move(path), std::nullopt};
+    for (const Made& made : made_) {
+      if (made.path == file.path && !is_a_link(made.opened.error)) file.opened = made.opened;
+    }
+    return file;
+  }
+
+ private:
+  struct Made {
+    std::string path;
+    HostResult<HostHandle> opened;
+    std::optional<bool> there;
+  };
+
+  Made& open(const std::string& path) {
+    for (Made& made : made_) {
+      if (made.path == path) return made;
+    }
+    return made_.emplace_back(Made{path, host_.open_entry(path, access_), std::nullopt});
+  }
+
+  Host& host_;
+  HostAccess access_;
+  std::vector<Made> made_;
+};
+
+// The entry of `directory` that `part` names, or nothing; `there` says whether a path names
+// an entry. Both spellings are tried before the directory is listed: most names need nothing
+// more, and so they are found in a directory that the user may search but not list.
+template <class There>
 std::optional<std::string> entry_named(Host& host, const std::string& directory,
-                                       const Component& part, int last_step) {
+                                       const Component& part, int last_step, There there) {
   std::string prefix = directory == "/" ? directory : directory + '/';
-  if (host.find_entry(prefix + part.spelling).ok()) return part.spelling;
-  if (part.text != part.spelling && host.find_entry(prefix + part.text).ok()) return part.text;
+  if (there(prefix + part.spelling)) return part.spelling;
+  if (part.text != part.spelling && there(prefix + part.text)) return part.text;
 
   HostResult<std::vector<std::string>> listing = host.list_directory(directory);
   if (!listing.ok()) {
@@ -53,6 +106,22 @@ std::optional<std::string> entry_named(Host& host, const std::string& directory,
   return *found;
 }
 
+// The path with every component that is looked up spelled as the user typed it: where the
+// lookup ends when each spelling is there.
+std::string typed_path(const CanonicalName& name) {
+  std::string path;
+  for (std::size_t i = 0; i < name.components.size(); ++i) {
+    const Component& part = name.components[i];
+    if (!part.text.empty()) {
+      path += '/';
+      path += part.spelling;
+    } else if (i + 1 == name.components.size()) {
+      path += '/';
+    }
+  }
+  return path.empty() ? "/" : path;
+}
+
 }  // namespace
 
 std::vector<std::string> directory_components(std::string_view host_directory) {
@@ -66,7 +135,12 @@ std::vector<std::string> directory_components(std::string_view host_directory) {
   return parts;
 }
 
-std::string host_path(Host& host, const CanonicalName& name, FileMode mode) {
+FoundFile find_file(Host& host, const CanonicalName& name, FileMode mode) {
+  EntryOpens opens(host, mode);
+  // Most names are spelled as their files are: then one open finds the file and opens it.
+  std::string typed = typed_path(name);
+  if (opens.entry_there(typed)) return opens.found(typed);
+
   std::string path;
   const auto& parts = name.components;
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -82,12 +156,19 @@ std::string host_path(Host& host, const CanonicalName& name, FileMode mode) {
       path += part.spelling;
       continue;
     }
-    int last_step = last && mode == FileMode::output ? kLastStepForOutput : kLastStep;
-    std::optional<std::string> entry = entry_named(host, directory, part, last_step);
+    std::optional<std::string> entry;
+    if (last) {
+      int last_step = mode == FileMode::output ? kLastStepForOutput : kLastStep;
+      entry = entry_named(host, directory, part, last_step,
+                          [&](const std::string& at) { return opens.entry_there(at); });
+    } else {
+      entry = entry_named(host, directory, part, kLastStep,
+                          [&](const std::string& at) { return host.find_entry(at).ok(); });
+    }
     if (!entry && !last) raise_error(ErrorNumber::path_not_found);
     path += entry.value_or(part.text);
   }
-  return path.empty() ? "/" : path;
+  return opens.found(path.empty() ? "/" : path);
 }
 
 }  // namespace velko
