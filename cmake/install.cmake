@@ -45,7 +45,9 @@ beside it: NAMEU with the items whose first byte is not a small letter,
 and NAMED with the items whose first byte is not a capital. It shows on
 a text console what went where. A comma ends an item as a line end does,
 and a double quote at the start of an item keeps its commas.")
-# The dependencies are read off the installed binary (dpkg-shlibdeps, from dpkg-dev).
+# The dependencies are read off the installed binary (dpkg-shlibdeps, from dpkg-dev), and
+# libtinfo, which the binary loads by its soname only when a terminal needs it, is named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtinfo6 (>= 6)")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 include(CPack)

@@ -2,6 +2,7 @@
 // the system reports, and a read interrupted by a signal.
 
 #include "host/linux_host.h"
+#include "host/terminfo_codes.h"
 #include "support/fifo.h"
 
 #include <fcntl.h>
@@ -80,6 +81,26 @@ TEST_F(LinuxHostTest, OpensAnEntryItselfAndRefusesALinkInItsPlace) {
   EXPECT_EQ(host_.open_entry(at("missing"), HostAccess::write).error, ENOENT);
   EXPECT_EQ(host_.open_entry(at("file/inside"), HostAccess::read).error, ENOTDIR);
   EXPECT_FALSE(fs::exists(at("missing")));
+}
+
+bool tinfo_loaded() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find("libtinfo") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// libtinfo is loaded when a terminal's entry is first needed, and then the entry is read: the
+// linux entry hides the cursor in a way of its own, which the ANSI codes do not.
+TEST(Terminfo, IsLoadedWhenATerminalFirstNeedsItsEntry) {
+  EXPECT_FALSE(tinfo_loaded()) << "loaded before any terminal needed it";
+  std::unique_ptr<TerminalCodes> codes = terminfo_codes(STDERR_FILENO, "linux");
+  ASSERT_NE(codes, nullptr);
+  EXPECT_EQ(codes->hide_cursor(), "\033[?25l\033[?1c");
+  EXPECT_TRUE(tinfo_loaded());
+  EXPECT_EQ(terminfo_codes(STDERR_FILENO, "no-such-terminal-kind"), nullptr);
 }
 
 TEST_F(LinuxHostTest, WritesReadsAndCutsFiles) {
