@@ -58,8 +58,18 @@ int TerminalDisplay::region_bottom() const {
 
 void TerminalDisplay::take_over() {
   taken_over_ = true;
-  emit(codes_->autowrap_off());
+  stop_wrap();
   set_region();
+}
+
+// Nothing is drawn past a row's last column without placing the cursor first. A terminal
+// that wraps late keeps its cursor in the last column after a cell there, as the console's
+// pending-wrap column does, and only the next character shown would wrap; every drawing step
+// places the cursor (or returns it with CR) before that, so its wrap never acts and may stay
+// on, which such a terminal also draws fastest with. Any other terminal wraps at once, in the
+// bottom-right cell by scrolling the screen, and so draws with its wrap off.
+void TerminalDisplay::stop_wrap() {
+  if (!codes_->wraps_late()) emit(codes_->autowrap_off());
 }
 
 void TerminalDisplay::set_region() {
@@ -278,7 +288,7 @@ void TerminalDisplay::write_direct(int row, int column, std::string_view bytes) 
 void TerminalDisplay::resume_drawing() {
   direct_ = false;
   direct_bytes_.clear();
-  emit(codes_->autowrap_off());
+  stop_wrap();
   set_region();
 }
 
@@ -299,7 +309,7 @@ void TerminalDisplay::redraw(const CellGrid& grid) {
   attribute_.reset();
   bool was_direct = std::exchange(direct_, false);
   emit(codes_->reset_attributes());
-  emit(codes_->autowrap_off());
+  stop_wrap();
   region_set_ = false;
   set_region();
   emit(codes_->clear_screen());
