@@ -70,9 +70,11 @@ velko_linking=$(linking_of "$velko")
 floor_linking=$(linking_of "$floor")
 if [[ $velko_linking != "$floor_linking" ]]; then
   echo "velko ($velko_linking) and velko_floor ($floor_linking) are not linked alike" >&2
-  exit 1
+  # The floor is this build's: another velko (VELKO_BENCH_VELKO) may be linked otherwise.
+  [[ -n ${VELKO_BENCH_VELKO:-} ]] || exit 1
+else
+  echo "velko and velko_floor both load $velko_linking"
 fi
-echo "velko and velko_floor both load $velko_linking"
 if command -v strace >/dev/null; then
   differs=0
   for log in fits.1 fails.1 empty.1; do
