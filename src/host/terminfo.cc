@@ -28,7 +28,8 @@ bool resolve(void* handle, const char* name, Function& function) {
 
 Library loaded_library() {
   Library library;
-  void* handle = ::dlopen(VELKO_TINFO_SONAME, RTLD_NOW | RTLD_LOCAL);
+  // Its own calls are bound as they are first made, as at an ordinary start.
+  void* handle = ::dlopen(VELKO_TINFO_SONAME, RTLD_LAZY | RTLD_LOCAL);
   if (!handle) return library;
   bool all = resolve(handle, "setupterm", library.setupterm) &&
              resolve(handle, "set_curterm", library.set_curterm) &&
