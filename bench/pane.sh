@@ -12,7 +12,9 @@ if [[ -z ${VELKO_BENCH_BUILT:-} ]]; then build_bench; fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/vk-XXXXXX")
 socket=vk-pane-bench-$$
 tmux=(env -u TMUX tmux -L "$socket" -f /dev/null)
-trap '"${tmux[@]}" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+# The server's socket file goes with it: a server that is killed may leave it behind.
+socket_file=${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket
+trap '"${tmux[@]}" kill-server 2>/dev/null || true; rm -rf "$work" "$socket_file"' EXIT
 cd "$work"
 make_logs
 
