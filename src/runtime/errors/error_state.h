@@ -19,7 +19,6 @@ struct ErrorState {
   ErrorLocation location;             // where the last raised error struck
   CallSite call_in_progress;          // the program's call into the services under way
   std::uint16_t first_error = 0;      // the first error of the run, for the exit status
-  bool input_redirected = false;      // standard input is not a terminal
   bool output_redirected = false;     // standard output is not a terminal
   bool break_checking_saved = false;  // start-up switched break checking off
   bool in_program = false;            // the program's first step has begun: errors have a location
