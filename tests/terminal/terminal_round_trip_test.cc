@@ -135,17 +135,24 @@ TEST(TerminalRoundTrip, TheEmulatorShowsTheConsolesCells) {
   }
 }
 
-// The same codes, for a terminal that wraps at once: without the deferred wrap (xenl).
-class WrapsAtOnce final : public TerminalCodes {
+// The same codes, for a terminal that wraps at once (without the deferred wrap, xenl), or for
+// one that has no scroll region.
+class Altered final : public TerminalCodes {
  public:
-  explicit WrapsAtOnce(const TerminalCodes& codes) : lent_(testing::lend(codes)) {}
-  bool wraps_late() const override { return false; }
+  enum Change { wraps_at_once, no_scroll_region };
+  Altered(const TerminalCodes& codes, Change change)
+      : lent_(testing::lend(codes)), change_(change) {}
+  bool wraps_late() const override { return change_ != wraps_at_once && lent_->wraps_late(); }
   bool can_place_cursor() const override { return lent_->can_place_cursor(); }
   bool erases_with_background() const override { return lent_->erases_with_background(); }
   int colours() const override { return lent_->colours(); }
   std::string cursor_to(int r, int c) const override { return lent_->cursor_to(r, c); }
-  std::string scroll_region(int t, int b) const override { return lent_->scroll_region(t, b); }
-  std::string whole_screen_region(int r) const override { return lent_->whole_screen_region(r); }
+  std::string scroll_region(int t, int b) const override {
+    return change_ == no_scroll_region ? "" : lent_->scroll_region(t, b);
+  }
+  std::string whole_screen_region(int r) const override {
+    return change_ == no_scroll_region ? "" : lent_->whole_screen_region(r);
+  }
   std::string clear_screen() const override { return lent_->clear_screen(); }
   std::string foreground(int c) const override { return lent_->foreground(c); }
   std::string background(int c) const override { return lent_->background(c); }
@@ -165,6 +172,7 @@ class WrapsAtOnce final : public TerminalCodes {
 
  private:
   std::unique_ptr<TerminalCodes> lent_;
+  Change change_;
 };
 
 // A terminal that wraps late keeps its wrap on while drawing, one that wraps at once has it
@@ -188,7 +196,8 @@ TEST(TerminalRoundTrip, TheTerminalsWrapIsOnWhileDrawingOnlyWhereItWrapsLate) {
           options.screen_rows = 25;
           options.screen_columns = width;
           std::unique_ptr<TerminalCodes> used =
-              at_once && late ? std::make_unique<WrapsAtOnce>(codes) : testing::lend(codes);
+              at_once && late ? std::make_unique<Altered>(codes, Altered::wraps_at_once)
+                              : testing::lend(codes);
           EmulatedTerminal e(std::move(used), options);
           c.run(e.console());
           e.sync();
@@ -200,6 +209,36 @@ TEST(TerminalRoundTrip, TheTerminalsWrapIsOnWhileDrawingOnlyWhereItWrapsLate) {
               e.host().standard_output().find(codes.autowrap_off()) != std::string::npos;
           EXPECT_EQ(switched_off, at_once);
         }
+      }
+    }
+  }
+}
+
+// A terminal that wraps late and has no scroll region keeps its wrap on while drawing too, and
+// scrolls the window by deleting its top row and inserting a blank one above the last row:
+// nothing is drawn past a row's last column there either without the cursor placed first, so
+// every cell and the cursor are the console's.
+TEST(TerminalRoundTrip, WithoutAScrollRegionALateWrapStillNeverActs) {
+  for (int kind = 1; kind < testing::kTerminalKinds; ++kind) {
+    const TerminalCodes& codes = testing::terminal_kind(kind);
+    if (!codes.wraps_late() || codes.delete_line().empty()) continue;
+    for (int width : {80, 40}) {
+      for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(testing::terminal_kind_name(kind)) +
+                     " without a scroll region at " + std::to_string(width) + ": " + c.what);
+        TerminalOptions options;
+        options.geometry = {width, 25, c.start_row, 1};
+        options.screen_rows = 25;
+        options.screen_columns = width;
+        EmulatedTerminal e(std::make_unique<Altered>(codes, Altered::no_scroll_region), options);
+        c.run(e.console());
+        e.sync();
+        EXPECT_EQ(e.difference(), "");
+        e.console().restore();
+        e.sync();
+        EXPECT_EQ(e.cursor(), testing::cursor_shown_for(e.console()));
+        EXPECT_EQ(e.host().standard_output().find(codes.autowrap_off()), std::string::npos);
+        EXPECT_EQ(e.host().standard_output().find(codes.scroll_region(1, 24)), std::string::npos);
       }
     }
   }
