@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every benchmark against its aims, in one run: bench/run.sh (redirected runs against the
-# floor program, cat and an awk split), bench/pane.sh (velko in a tmux pane against cat of
-# its own terminal bytes) and bench/console.sh (bytes to the terminal, start-up in a pane).
+# floor program, with cat and an awk split beside), bench/pane.sh (velko in a tmux pane against
+# cat of the same text as plain lines, and of its own bytes) and bench/console.sh (bytes to the
+# terminal, start-up in a pane).
 # Installs first what they need and the machine lacks (tools/workflow --install bench), and
 # fails when any of them misses an aim. See bench/README.md.
 set -uo pipefail

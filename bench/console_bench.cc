@@ -531,6 +531,12 @@ bool run_pane(const std::string& velko, int runs, int rounds, std::map<std::stri
   bool finished = shell("timeout 900 " + tmux + "wait-for done") == 0;
   if (!finished) std::printf("the pane did not finish\n");
   shell(tmux + "kill-server 2>/dev/null");
+  // The server's socket file goes with it: a server that has exited leaves it behind.
+  const char* socket_dir = std::getenv("TMUX_TMPDIR");
+  std::error_code ignored;
+  fs::remove(fs::path(socket_dir && *socket_dir ? socket_dir : "/tmp") /
+                 ("tmux-" + std::to_string(getuid())) / socket,
+             ignored);
 
   std::ifstream in(results);
   if (finished && !in) {

@@ -1,16 +1,21 @@
-// velko_floor: exactly the host calls that velko makes for a log, and next to no work. It
-// splits LOG as velko does, with velko's calls in velko's order:
-//   at start, SIGPIPE and SIGXFSZ ignored, standard output and input tested for a terminal,
-//   the break keys switched off;
-//   for each pass, for the log and then the output file: the current directory, the name's
-//   lookup (the spelling typed, then the canonical one, then the directory's entries), the
-//   open (the output file created first when it is missing) and the look at what was opened;
+// velko_floor: the fewest host calls that keep everything a user can observe of velko's run
+// on a log, and next to no work. It splits LOG as velko does, and makes these calls, each
+// written as one line below (a call that must be added is one more line):
+//   at start, SIGPIPE and SIGXFSZ ignored (a reader gone or a size limit is an error, not the
+//   end of the run), standard output tested for a terminal, the break keys ignored;
+//   for each pass, for the log and then the output file: the current directory (and at the
+//   first open a look at what standard output is, which no file of the run may be), the open
+//   of the name as typed, refusing a link in its place (the open answers whether the entry is
+//   there), then of the canonical one, then a look at the directory's entries; the output
+//   file created first when it is missing; the look at what was opened; the output's lock,
+//   which keeps a second run off it;
 //   a read of 512 bytes whenever the last is used up, and one more that finds the end; the cut
 //   to length 0 and a write of 512 bytes whenever the output buffer is full and one more byte
 //   is to be stored, the rest written out at close;
 //   standard output gathered and written before each open, at the first line end past 8 KiB
-//   and at the end; the break keys put back; when the run stops, the error screen and the
-//   cause on standard error.
+//   and at the end; when the run stops, the error screen and the cause on standard error.
+// Nothing else: no look before an open that answers the same question, no test of standard
+// input (only a key wait needs one), nothing put back just before the process ends with it.
 // What it leaves out is velko's work: the item rules, the string space, the names' rules.
 //
 // It knows only logs whose lines are single items (no comma, double quote, blank at either
@@ -24,6 +29,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,41 +77,69 @@ class Printed {
   std::string pending_;
 };
 
-// The full name under which the file `typed`, canonically `canonical`, is opened: the typed
-// spelling when it is there, else the canonical one, else an entry of the directory found by
-// its name, else the canonical one for a file still to be made.
-std::string looked_up(const std::string& typed, const std::string& canonical) {
+// The host calls, one line each.
+void ignore(int signal_number) {
+  struct sigaction ignored {};
+  ignored.sa_handler = SIG_IGN;
+  sigemptyset(&ignored.sa_mask);
+  ::sigaction(signal_number, &ignored, nullptr);
+}
+bool is_terminal(int fd) {
+  return ::isatty(fd) == 1;
+}
+std::string current_directory() {
   char here[256];  // as velko asks, for a path of the benchmark's length
-  std::string directory = ::getcwd(here, sizeof here) ? here : "/";
-  std::string prefix = directory == "/" ? directory : directory + "/";
+  return ::getcwd(here, sizeof here) ? here : "/";
+}
+int open_entry(const std::string& path, int access) {
+  return ::open(path.c_str(), access | O_NOFOLLOW | kOpenFlags);
+}
+int open_file(const std::string& path, int access) {
+  return ::open(path.c_str(), access | kOpenFlags);
+}
+void create(const std::string& path) {
+  int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
+  if (created >= 0) ::close(created);
+}
+void look_at(int fd) {
   struct stat st;
-  if (::lstat((prefix + typed).c_str(), &st) == 0) return prefix + typed;
-  if (canonical != typed && ::lstat((prefix + canonical).c_str(), &st) == 0) {
-    return prefix + canonical;
-  }
-  std::string found = canonical;
-  if (DIR* listing = ::opendir(directory.c_str())) {
-    while (dirent* entry = ::readdir(listing)) {
-      if (::strcasecmp(entry->d_name, canonical.c_str()) == 0) found = entry->d_name;
+  if (fd < 0 || ::fstat(fd, &st) != 0) std::exit(2);
+}
+void lock(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) std::exit(2);
+}
+
+// The file `typed`, canonically `canonical`, opened for `access`: the typed spelling when it
+// is there, else the canonical one, else an entry of the directory found by its name, else
+// the canonical one, created for an output. Standard output is looked at before the first.
+int opened(Printed& out, const std::string& typed, const std::string& canonical, int access,
+           bool& first) {
+  std::string directory = current_directory();
+  if (std::exchange(first, false)) look_at(STDOUT_FILENO);
+  out.flush();  // an open may wait
+  std::string prefix = directory == "/" ? directory : directory + "/";
+  int fd = open_entry(prefix + typed, access);
+  if (fd < 0 && canonical != typed) fd = open_entry(prefix + canonical, access);
+  if (fd < 0) {
+    std::string found = canonical;
+    if (DIR* listing = ::opendir(directory.c_str())) {
+      while (dirent* entry = ::readdir(listing)) {
+        if (::strcasecmp(entry->d_name, canonical.c_str()) == 0) found = entry->d_name;
+      }
+      ::closedir(listing);
     }
-    ::closedir(listing);
+    if (access == O_WRONLY && found == canonical) create(prefix + found);
+    fd = open_file(prefix + found, access);
   }
-  return prefix + found;
+  look_at(fd);
+  if (access == O_WRONLY) lock(fd);
+  return fd;
 }
 
 // An output file through its 512-byte buffer, cut to length 0 at its first write-out.
 class OutputFile {
  public:
-  explicit OutputFile(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | kOpenFlags);
-    if (fd_ < 0 && errno == ENOENT) {
-      int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
-      if (created >= 0) ::close(created);
-      fd_ = ::open(path.c_str(), O_WRONLY | kOpenFlags);
-    }
-    struct stat st;
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) std::exit(2);
-  }
+  explicit OutputFile(int fd) : fd_(fd) {}
   void store(std::string_view bytes) {
     while (!bytes.empty()) {
       if (used_ == kBlock) write_out();
@@ -138,10 +172,7 @@ class OutputFile {
 // The log, read 512 bytes at a time as the lines need them.
 class Source {
  public:
-  explicit Source(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | kOpenFlags)) {
-    struct stat st;
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) std::exit(2);
-  }
+  explicit Source(int fd) : fd_(fd) {}
   // The next line, without its CR LF; false at the end of the data.
   bool next_line(std::size_t& start, std::size_t& length) {
     if (at_ == data_.size() && !refill()) return false;
@@ -200,26 +231,6 @@ void print_error_screen(Printed& out) {
   }
 }
 
-// The break keys off for the run, and back at its end.
-class BreakKeys {
- public:
-  BreakKeys() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGINT, &ignore, &interrupt_);
-    ::sigaction(SIGQUIT, &ignore, &quit_);
-  }
-  void restore() {
-    ::sigaction(SIGINT, &interrupt_, nullptr);
-    ::sigaction(SIGQUIT, &quit_, nullptr);
-  }
-
- private:
-  struct sigaction interrupt_ {};
-  struct sigaction quit_ {};
-};
-
 int split(const std::string& log, long stop) {
   std::string name = log;
   for (char& c : name)
@@ -234,14 +245,11 @@ int split(const std::string& log, long stop) {
   out.line("");
 
   long written = 0;
+  bool first_open = true;
   for (char skipped : {'a', 'A'}) {
     std::string suffix = skipped == 'a' ? "U" : "D";
-    std::string source_path = looked_up(log, name);
-    out.flush();
-    Source source(source_path);
-    std::string output_path = looked_up(log + suffix, name + suffix);
-    out.flush();
-    OutputFile output(output_path);
+    Source source(opened(out, log, name, O_RDONLY, first_open));
+    OutputFile output(opened(out, log + suffix, name + suffix, O_WRONLY, first_open));
     std::vector<std::pair<std::size_t, std::size_t>> summary;
     std::size_t start = 0;
     std::size_t length = 0;
@@ -279,12 +287,10 @@ int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) return 2;
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
-  bool terminal = ::isatty(STDOUT_FILENO) == 1;
-  ::isatty(STDIN_FILENO);
-  if (terminal) return 2;  // a redirected run only
-  BreakKeys keys;
+  if (is_terminal(STDOUT_FILENO)) return 2;  // a redirected run only
+  ignore(SIGINT);
+  ignore(SIGQUIT);
   int status = split(argv[1], argc == 3 ? std::atol(argv[2]) : 0);
-  keys.restore();
   if (status == 14) {
     // velko's line and hint, for a log whose name the shell needs no quotes for.
     std::string log = argv[1];

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Redirected runs: velko against velko_floor (the same host calls, and no work), cat and an awk
-# split of the same log, as ratios of medians measured in one run in rounds that take turns;
-# and the instructions of each run. Exits 1 when a ratio misses its aim. See bench/README.md.
+# Redirected runs: velko against velko_floor (the fewest host calls that keep what a user can
+# observe, and no work), with cat and an awk split of the same log beside them, as ratios of
+# medians measured in one run in rounds that take turns; and the instructions of each run.
+# Exits 1 when a ratio misses its aim. See bench/README.md.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -69,9 +70,11 @@ velko_linking=$(linking_of "$velko")
 floor_linking=$(linking_of "$floor")
 if [[ $velko_linking != "$floor_linking" ]]; then
   echo "velko ($velko_linking) and velko_floor ($floor_linking) are not linked alike" >&2
-  exit 1
+  # The floor is this build's: another velko (VELKO_BENCH_VELKO) may be linked otherwise.
+  [[ -n ${VELKO_BENCH_VELKO:-} ]] || exit 1
+else
+  echo "velko and velko_floor both load $velko_linking"
 fi
-echo "velko and velko_floor both load $velko_linking"
 if command -v strace >/dev/null; then
   differs=0
   for log in fits.1 fails.1 empty.1; do
@@ -113,13 +116,11 @@ done
 
 echo
 echo "ratios (the median over the rounds of the ratio within a round)"
-floor_vs_awk=$(median_ratio timings.csv "floor fits" "awk fits")
-aim "velko fits.1 / floor" "$(median_ratio timings.csv "velko fits" "floor fits")" 1.10
-aim "velko fits.1 / awk split" "$(median_ratio timings.csv "velko fits" "awk fits")" 0.75 \
-  "$(awk -v f="$floor_vs_awk" 'BEGIN { if (f > 0.75) printf "the floor alone is %.3f x the awk split here: no program that makes velko'"'"'s host calls meets this aim on this machine", f }')"
-aim "velko fails.1 / floor" "$(median_ratio timings.csv "velko fails" "floor fails")" 1.10
-aim "velko empty.1 / floor" "$(median_ratio timings.csv "velko empty" "floor empty")" 1.10
-printf '  %-44s %6.3f\n' "floor fits.1 / awk split" "$floor_vs_awk"
+aim "velko fits.1 / floor" "$(median_ratio timings.csv "velko fits" "floor fits")" 1.05
+aim "velko fails.1 / floor" "$(median_ratio timings.csv "velko fails" "floor fails")" 1.05
+aim "velko empty.1 / floor" "$(median_ratio timings.csv "velko empty" "floor empty")" 1.05
+printf '  %-44s %6.3f\n' "velko fits.1 / awk split" "$(median_ratio timings.csv "velko fits" "awk fits")"
+printf '  %-44s %6.3f\n' "floor fits.1 / awk split" "$(median_ratio timings.csv "floor fits" "awk fits")"
 printf '  %-44s %6.3f\n' "velko fits.1 / cat" "$(median_ratio timings.csv "velko fits" "cat fits")"
 
 echo

@@ -50,7 +50,9 @@ and LOG.1D for log.1): the U file gets the items whose first byte is not
 a small letter, the D file those whose first byte is not a capital. It
 shows on a text console what went where. A comma ends an item as a line
 end does, and a double quote at the start of an item keeps its commas.")
-# The dependencies are read off the installed binary (dpkg-shlibdeps, from dpkg-dev).
+# The dependencies are read off the installed binary (dpkg-shlibdeps, from dpkg-dev), and
+# libtinfo, which the binary loads by its soname only when a terminal needs it, is named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtinfo6 (>= 6)")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 include(CPack)

@@ -24,6 +24,7 @@ class AnsiCodes : public TerminalCodes {
   std::string show_cursor() const override { return "\033[?25h"; }
   std::string autowrap_off() const override { return "\033[?7l"; }
   std::string autowrap_on() const override { return "\033[?7h"; }
+  bool wraps_late() const override { return false; }  // not known of a terminal of unknown kind
   std::string erase_to_end_of_line() const override { return "\033[K"; }
   std::string scroll_forward() const override { return "\n"; }
   std::string delete_line() const override { return "\033[M"; }

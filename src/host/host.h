@@ -113,9 +113,10 @@ class Host {
 
   // Files. Interrupted calls are retried inside the host; every other error is reported.
   virtual HostResult<HostHandle> open_file(const std::string& path, HostAccess access) = 0;
-  // As open_file, but an entry that is a symbolic link is not followed: it is refused with
-  // ELOOP, whatever it leads to.
-  virtual HostResult<HostHandle> open_unless_link(const std::string& path, HostAccess access) = 0;
+  // Opens as open_file does, but an entry that is a symbolic link is not followed: it is
+  // refused with ELOOP, whatever it leads to. One call then says both whether the entry is
+  // there (ENOENT and ENOTDIR as a look at the entry would say them) and, when it is, opens it.
+  virtual HostResult<HostHandle> open_entry(const std::string& path, HostAccess access) = 0;
   // Creates a file that does not exist yet, for writing; an existing one is left alone.
   virtual HostResult<HostHandle> create_file(const std::string& path) = 0;
   virtual HostResult<HostHandle> open_device(HostDevice device, int unit, HostAccess access) = 0;
@@ -207,7 +208,8 @@ class Host {
   // a host whose process must go on throws ProcessEnd instead.
   [[noreturn]] virtual void end_process(int status) = 0;
   // Keyboard break requests (the terminal's interrupt and quit keys) are ignored from now
-  // on, until restore_break_checking puts back what was there before.
+  // on, until restore_break_checking puts back what was there before where that outlives the
+  // process; the ending calls it just before end_process.
   virtual void switch_break_checking_off() = 0;
   virtual void restore_break_checking() = 0;
   // After a pause of `pause_ms`, throws away every key typed so far and waits for one more,

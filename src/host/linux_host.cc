@@ -101,7 +101,7 @@ HostResult<HostHandle> LinuxHost::open_file(const std::string& path, HostAccess 
   return open_with(path, (access == HostAccess::read ? O_RDONLY : O_WRONLY) | O_CLOEXEC | O_NOCTTY);
 }
 
-HostResult<HostHandle> LinuxHost::open_unless_link(const std::string& path, HostAccess access) {
+HostResult<HostHandle> LinuxHost::open_entry(const std::string& path, HostAccess access) {
   return open_with(
       path, (access == HostAccess::read ? O_RDONLY : O_WRONLY) | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
 }
@@ -320,8 +320,9 @@ void LinuxHost::switch_break_checking_off() {
   signal_state::ignore_break_signals();
 }
 
+// A process's signal dispositions end with it, and the ending exits right after this: putting
+// them back would change nothing anyone could see.
 void LinuxHost::restore_break_checking() {
-  signal_state::restore_break_signals();
 }
 
 }  // namespace velko

@@ -19,7 +19,7 @@ class LinuxHost final : public Host {
   LinuxHost(int argc, char** argv);
 
   HostResult<HostHandle> open_file(const std::string& path, HostAccess access) override;
-  HostResult<HostHandle> open_unless_link(const std::string& path, HostAccess access) override;
+  HostResult<HostHandle> open_entry(const std::string& path, HostAccess access) override;
   HostResult<HostHandle> create_file(const std::string& path) override;
   HostResult<HostHandle> open_device(HostDevice device, int unit, HostAccess access) override;
   HostResult<std::size_t> read_file(HostHandle handle, char* into, std::size_t size) override;

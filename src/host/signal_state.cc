@@ -291,20 +291,12 @@ void end_when_memory_runs_out(std::string_view line, int status) {
 }
 
 void ignore_break_signals() {
-  if (state.breaks_ignored) return;  // what was found stays the caller's
+  if (state.breaks_ignored) return;  // ignored once, ignored for good
   state.breaks_ignored = true;
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  for_each_signal(Treatment::break_request,
-                  [&](int s) { ::sigaction(s, &ignore, &state.found[s]); });
-}
-
-void restore_break_signals() {
-  if (!state.breaks_ignored) return;
-  state.breaks_ignored = false;
-  for_each_signal(Treatment::break_request,
-                  [](int s) { ::sigaction(s, &state.found[s], nullptr); });
+  for_each_signal(Treatment::break_request, [&](int s) { ::sigaction(s, &ignore, nullptr); });
 }
 
 void hold_signals() {
@@ -348,9 +340,10 @@ void terminal_taken_again() {
   state.given_away = 0;
 }
 
+// The handlers stay: the terminal is given back only on the way to the exit, and with no
+// terminal taken each of them does what the signal's own action would (Ctrl-Z stops the
+// process, SIGCONT and SIGWINCH only note a flag that nobody reads any more).
 void terminal_given_back() {
-  for (int s : kTerminalSignals)
-    ::sigaction(s, &state.found[s], nullptr);
   state.taken.fd = -1;
 }
 

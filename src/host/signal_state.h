@@ -28,10 +28,9 @@ void install();
 // `status`, instead of dying of SIGABRT.
 void end_when_memory_runs_out(std::string_view line, int status);
 
-// The interrupt and quit signals are ignored from now on (again a no-op once they are), until
-// restore_break_signals puts back what the caller had.
+// The interrupt and quit signals are ignored from now on (again a no-op once they are), for as
+// long as the process lives.
 void ignore_break_signals();
-void restore_break_signals();
 
 // Holds every signal that a handler here acts on until release_signals, so that none comes
 // while the run holds keys it has read from the terminal and must give back.
@@ -42,9 +41,10 @@ void release_signals();
 void set_restore_bytes(std::string_view bytes);
 
 // Terminal `fd` had the settings `original`, which the run is about to change. Until
-// terminal_given_back, Ctrl-Z (SIGTSTP) writes the restore bytes, puts those settings back and
-// stops the run, and SIGCONT and SIGWINCH are noted for take_continued and take_resized.
-// Returns false when the caller ignores SIGTSTP, so that Ctrl-Z cannot stop the run.
+// terminal_given_back (which comes only on the way to the exit), Ctrl-Z (SIGTSTP) writes the
+// restore bytes, puts those settings back and stops the run, and SIGCONT and SIGWINCH are noted for
+// take_continued and take_resized. Returns false when the caller ignores SIGTSTP, so that Ctrl-Z
+// cannot stop the run.
 bool terminal_taken(int fd, const termios& original);
 // The run has its settings on the terminal again after Ctrl-Z: a handler may give it back.
 void terminal_taken_again();

@@ -31,6 +31,9 @@ class TerminalCodes {
   virtual std::string show_cursor() const = 0;
   virtual std::string autowrap_off() const = 0;
   virtual std::string autowrap_on() const = 0;
+  // Whether the terminal wraps late (terminfo's am with xenl): a character written in the last
+  // column leaves the cursor there, and only the next character shown goes to the next row.
+  virtual bool wraps_late() const = 0;
   virtual std::string erase_to_end_of_line() const = 0;
   virtual std::string scroll_forward() const = 0;  // at the bottom of the region: scrolls it
   // The cursor's row out, the rows below it up one; a blank row in, the rows below it down one.

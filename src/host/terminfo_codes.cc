@@ -41,7 +41,8 @@ class TerminfoCodes final : public TerminalCodes {
         clear_(terminfo::text("clear")),
         u7_(terminfo::text("u7")),
         colours_(terminfo::number("colors")),
-        bce_(terminfo::flag("bce")) {}
+        bce_(terminfo::flag("bce")),
+        wraps_late_(terminfo::flag("am") && terminfo::flag("xenl")) {}
 
   bool can_place_cursor() const override { return !cup_.empty(); }
   bool erases_with_background() const override { return bce_; }
@@ -67,6 +68,7 @@ class TerminfoCodes final : public TerminalCodes {
   std::string show_cursor() const override { return cnorm_; }
   std::string autowrap_off() const override { return rmam_; }
   std::string autowrap_on() const override { return smam_; }
+  bool wraps_late() const override { return wraps_late_; }
   std::string erase_to_end_of_line() const override { return el_; }
   std::string scroll_forward() const override { return ind_; }
   std::string delete_line() const override { return dl1_; }
@@ -80,6 +82,7 @@ class TerminfoCodes final : public TerminalCodes {
       ind_, dl1_, il1_, bel_, clear_, u7_;
   int colours_;
   bool bce_;
+  bool wraps_late_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the system reports, and a read interrupted by a signal.
 
 #include "host/linux_host.h"
+#include "host/terminfo_codes.h"
 #include "support/fifo.h"
 
 #include <fcntl.h>
@@ -65,6 +66,41 @@ TEST_F(LinuxHostTest, FindsEntriesAndLinksWhereverTheyLead) {
   EXPECT_EQ(host_.find_entry(at("missing")).error, ENOENT);
   EXPECT_EQ(host_.find_entry(at("file/inside")).error, ENOTDIR);
   EXPECT_EQ(host_.find_entry(at(std::string(300, 'n'))).error, ENAMETOOLONG);
+}
+
+// An open of the entry itself answers what a look at it asks, and opens a file that is there.
+TEST_F(LinuxHostTest, OpensAnEntryItselfAndRefusesALinkInItsPlace) {
+  std::ofstream(at("file")) << "x";
+  fs::create_symlink(at("file"), at("link"));
+  fs::create_symlink(at("missing"), at("dangling"));
+  HostResult<HostHandle> file = host_.open_entry(at("file"), HostAccess::read);
+  ASSERT_TRUE(file.ok());
+  EXPECT_TRUE(host_.close_file(file.value).ok());
+  EXPECT_EQ(host_.open_entry(at("link"), HostAccess::read).error, ELOOP);
+  EXPECT_EQ(host_.open_entry(at("dangling"), HostAccess::write).error, ELOOP);
+  EXPECT_EQ(host_.open_entry(at("missing"), HostAccess::write).error, ENOENT);
+  EXPECT_EQ(host_.open_entry(at("file/inside"), HostAccess::read).error, ENOTDIR);
+  EXPECT_FALSE(fs::exists(at("missing")));
+}
+
+bool tinfo_loaded() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find("libtinfo") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// libtinfo is loaded when a terminal's entry is first needed, and then the entry is read: the
+// linux entry hides the cursor in a way of its own, which the ANSI codes do not.
+TEST(Terminfo, IsLoadedWhenATerminalFirstNeedsItsEntry) {
+  EXPECT_FALSE(tinfo_loaded()) << "loaded before any terminal needed it";
+  std::unique_ptr<TerminalCodes> codes = terminfo_codes(STDERR_FILENO, "linux");
+  ASSERT_NE(codes, nullptr);
+  EXPECT_EQ(codes->hide_cursor(), "\033[?25l\033[?1c");
+  EXPECT_TRUE(tinfo_loaded());
+  EXPECT_EQ(terminfo_codes(STDERR_FILENO, "no-such-terminal-kind"), nullptr);
 }
 
 TEST_F(LinuxHostTest, WritesReadsAndCutsFiles) {
@@ -164,8 +200,8 @@ TEST_F(LinuxHostTest, LinksAreToldApartAndLocksAreExclusive) {
   std::ofstream(at("file")) << "x";
   fs::create_symlink(at("file"), at("link"));
   fs::create_symlink(at("loop"), at("loop"));
-  EXPECT_EQ(host_.open_unless_link(at("link"), HostAccess::write).error, ELOOP);
-  EXPECT_EQ(host_.open_unless_link(at("loop"), HostAccess::write).error, ELOOP);
+  EXPECT_EQ(host_.open_entry(at("link"), HostAccess::write).error, ELOOP);
+  EXPECT_EQ(host_.open_entry(at("loop"), HostAccess::write).error, ELOOP);
   EXPECT_EQ(host_.open_file(at("loop"), HostAccess::write).error, ELOOP);
 
   ::chmod(dir_.c_str(), 0777);
@@ -176,7 +212,7 @@ TEST_F(LinuxHostTest, LinksAreToldApartAndLocksAreExclusive) {
   EXPECT_FALSE(host_.link_info(at("link")).value.directory_shared);
   EXPECT_FALSE(host_.link_info(at("file")).value.is_link);
 
-  HostResult<HostHandle> first = host_.open_unless_link(at("file"), HostAccess::write);
+  HostResult<HostHandle> first = host_.open_entry(at("file"), HostAccess::write);
   HostResult<HostHandle> second = host_.open_file(at("file"), HostAccess::write);
   ASSERT_TRUE(first.ok() && second.ok());
   EXPECT_TRUE(host_.lock_file(first.value).ok());

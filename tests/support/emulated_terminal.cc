@@ -41,6 +41,7 @@ class LentCodes final : public TerminalCodes {
   std::string show_cursor() const override { return codes_.show_cursor(); }
   std::string autowrap_off() const override { return codes_.autowrap_off(); }
   std::string autowrap_on() const override { return codes_.autowrap_on(); }
+  bool wraps_late() const override { return codes_.wraps_late(); }
   std::string erase_to_end_of_line() const override { return codes_.erase_to_end_of_line(); }
   std::string scroll_forward() const override { return codes_.scroll_forward(); }
   std::string delete_line() const override { return codes_.delete_line(); }

@@ -184,7 +184,7 @@ HostResult<HostHandle> FakeHost::open_file(const std::string& path, HostAccess a
   return open_node(path, access, true);
 }
 
-HostResult<HostHandle> FakeHost::open_unless_link(const std::string& path, HostAccess access) {
+HostResult<HostHandle> FakeHost::open_entry(const std::string& path, HostAccess access) {
   // An open like any other, counted and failed with them.
   return open_node(path, access, false);
 }

@@ -94,7 +94,8 @@ class FakeHost final : public Host {
   int bad_closes() const { return bad_closes_; }
 
   HostResult<HostHandle> open_file(const std::string& path, HostAccess access) override;
-  HostResult<HostHandle> open_unless_link(const std::string& path, HostAccess access) override;
+  // Counted and failed as an open_file; a symbolic link in the path's last place is refused.
+  HostResult<HostHandle> open_entry(const std::string& path, HostAccess access) override;
   HostResult<HostHandle> create_file(const std::string& path) override;
   // Standard output, or the node /dev/keyboard, /dev/printer1, /dev/serial2 ... of the fake's
   // files, which a test adds with add_character_device.
@@ -190,7 +191,7 @@ class FakeHost final : public Host {
   // The errno that looking up `path`'s directory gives, or 0 when it is a directory.
   int parent_error(const std::string& path) const;
   void add_node(const std::string& path, std::shared_ptr<Node> node);
-  // open_file, and open_unless_link when `follow` is false.
+  // open_file, and open_entry when `follow` is false.
   HostResult<HostHandle> open_node(const std::string& path, HostAccess access, bool follow);
   HostHandle new_handle(std::shared_ptr<Node> node, HostAccess access, const std::string& path);
   void note(std::string event) { log_.push_back(std::move(event)); }

@@ -86,6 +86,26 @@ const Case kCases[] = {
          c.print_line("line " + std::to_string(i));
      }},
     {"started on the last row", 25, [](Console& c) { c.print_line("first"); }},
+    {"the bottom-right cell of the text window, filled before each scroll", 20,
+     [](Console& c) {
+       for (int i = 0; i < 8; ++i)
+         c.print_line(n(80, static_cast<char>('a' + i)));
+       c.print_text(n(80, 'z'));
+       c.print_text("after");
+     }},
+    {"a tab in the last column", 24,
+     [](Console& c) {
+       c.print_text(n(79));
+       c.print_line("\tT");
+       c.print_text(n(80));
+       c.print_line("\t");
+     }},
+    {"the last row, cleared in a colour and left in the bottom-right cell", 25,
+     [](Console& c) {
+       c.set_colour(15, 4);
+       c.print_text("\f");
+       c.print_line("top");
+     }},
     {"colours, blinking and the rows a scroll blanks", 23,
      [](Console& c) {
        c.print_line("grey");
@@ -111,6 +131,115 @@ TEST(TerminalRoundTrip, TheEmulatorShowsTheConsolesCells) {
       e->console().restore();
       e->sync();
       EXPECT_EQ(e->cursor(), testing::cursor_shown_for(e->console()));
+    }
+  }
+}
+
+// The same codes, for a terminal that wraps at once (without the deferred wrap, xenl), or for
+// one that has no scroll region.
+class Altered final : public TerminalCodes {
+ public:
+  enum Change { wraps_at_once, no_scroll_region };
+  Altered(const TerminalCodes& codes, Change change)
+      : lent_(testing::lend(codes)), change_(change) {}
+  bool wraps_late() const override { return change_ != wraps_at_once && lent_->wraps_late(); }
+  bool can_place_cursor() const override { return lent_->can_place_cursor(); }
+  bool erases_with_background() const override { return lent_->erases_with_background(); }
+  int colours() const override { return lent_->colours(); }
+  std::string cursor_to(int r, int c) const override { return lent_->cursor_to(r, c); }
+  std::string scroll_region(int t, int b) const override {
+    return change_ == no_scroll_region ? "" : lent_->scroll_region(t, b);
+  }
+  std::string whole_screen_region(int r) const override {
+    return change_ == no_scroll_region ? "" : lent_->whole_screen_region(r);
+  }
+  std::string clear_screen() const override { return lent_->clear_screen(); }
+  std::string foreground(int c) const override { return lent_->foreground(c); }
+  std::string background(int c) const override { return lent_->background(c); }
+  std::string reset_attributes() const override { return lent_->reset_attributes(); }
+  std::string blink() const override { return lent_->blink(); }
+  std::string bold() const override { return lent_->bold(); }
+  std::string hide_cursor() const override { return lent_->hide_cursor(); }
+  std::string show_cursor() const override { return lent_->show_cursor(); }
+  std::string autowrap_off() const override { return lent_->autowrap_off(); }
+  std::string autowrap_on() const override { return lent_->autowrap_on(); }
+  std::string erase_to_end_of_line() const override { return lent_->erase_to_end_of_line(); }
+  std::string scroll_forward() const override { return lent_->scroll_forward(); }
+  std::string delete_line() const override { return lent_->delete_line(); }
+  std::string insert_line() const override { return lent_->insert_line(); }
+  std::string bell() const override { return lent_->bell(); }
+  std::string cursor_query() const override { return lent_->cursor_query(); }
+
+ private:
+  std::unique_ptr<TerminalCodes> lent_;
+  Change change_;
+};
+
+// A terminal that wraps late keeps its wrap on while drawing, one that wraps at once has it
+// off; on both, every cell and the cursor are the console's, at 80 and at 40 columns. Each
+// entry that wraps late is also tried as if it wrapped at once; the ansi entry (am without
+// xenl) wraps at once of itself.
+TEST(TerminalRoundTrip, TheTerminalsWrapIsOnWhileDrawingOnlyWhereItWrapsLate) {
+  for (int kind = 1; kind < testing::kTerminalKinds; ++kind) {
+    const TerminalCodes& codes = testing::terminal_kind(kind);
+    bool late = std::string(testing::terminal_kind_name(kind)) != "terminfo ansi";
+    ASSERT_EQ(codes.wraps_late(), late) << testing::terminal_kind_name(kind);
+    for (bool at_once : {false, true}) {
+      if (!late && !at_once) continue;  // its own codes are the ones that wrap at once
+      for (int width : {80, 40}) {
+        for (const Case& c : kCases) {
+          SCOPED_TRACE(std::string(testing::terminal_kind_name(kind)) +
+                       (at_once ? " without xenl" : "") + " at " + std::to_string(width) + ": " +
+                       c.what);
+          TerminalOptions options;
+          options.geometry = {width, 25, c.start_row, 1};
+          options.screen_rows = 25;
+          options.screen_columns = width;
+          std::unique_ptr<TerminalCodes> used =
+              at_once && late ? std::make_unique<Altered>(codes, Altered::wraps_at_once)
+                              : testing::lend(codes);
+          EmulatedTerminal e(std::move(used), options);
+          c.run(e.console());
+          e.sync();
+          EXPECT_EQ(e.difference(), "");
+          e.console().restore();
+          e.sync();
+          EXPECT_EQ(e.cursor(), testing::cursor_shown_for(e.console()));
+          bool switched_off =
+              e.host().standard_output().find(codes.autowrap_off()) != std::string::npos;
+          EXPECT_EQ(switched_off, at_once);
+        }
+      }
+    }
+  }
+}
+
+// A terminal that wraps late and has no scroll region keeps its wrap on while drawing too, and
+// scrolls the window by deleting its top row and inserting a blank one above the last row:
+// nothing is drawn past a row's last column there either without the cursor placed first, so
+// every cell and the cursor are the console's.
+TEST(TerminalRoundTrip, WithoutAScrollRegionALateWrapStillNeverActs) {
+  for (int kind = 1; kind < testing::kTerminalKinds; ++kind) {
+    const TerminalCodes& codes = testing::terminal_kind(kind);
+    if (!codes.wraps_late() || codes.delete_line().empty()) continue;
+    for (int width : {80, 40}) {
+      for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(testing::terminal_kind_name(kind)) +
+                     " without a scroll region at " + std::to_string(width) + ": " + c.what);
+        TerminalOptions options;
+        options.geometry = {width, 25, c.start_row, 1};
+        options.screen_rows = 25;
+        options.screen_columns = width;
+        EmulatedTerminal e(std::make_unique<Altered>(codes, Altered::no_scroll_region), options);
+        c.run(e.console());
+        e.sync();
+        EXPECT_EQ(e.difference(), "");
+        e.console().restore();
+        e.sync();
+        EXPECT_EQ(e.cursor(), testing::cursor_shown_for(e.console()));
+        EXPECT_EQ(e.host().standard_output().find(codes.autowrap_off()), std::string::npos);
+        EXPECT_EQ(e.host().standard_output().find(codes.scroll_region(1, 24)), std::string::npos);
+      }
     }
   }
 }

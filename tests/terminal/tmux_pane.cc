@@ -128,6 +128,10 @@ std::vector<PaneRow> Pane::screen() {
   return parse_capture(tmux("capture-pane -e -p -N"));  // with the blanks at the ends of rows
 }
 
+std::vector<PaneRow> Pane::history_and_screen() {
+  return parse_capture(tmux("capture-pane -e -p -N -S -"));
+}
+
 std::string Pane::show(const std::string& format) {
   std::string out = tmux("display -p " + shell_quoted(format));
   return out.substr(0, out.find('\n'));

@@ -69,6 +69,8 @@ class Pane {
   const std::string& socket() const { return socket_; }
 
   std::vector<PaneRow> screen();
+  // The rows that have scrolled off the top, oldest first, and then the screen's.
+  std::vector<PaneRow> history_and_screen();
   std::string show(const std::string& format);
   // Types keys into the pane, as tmux send-keys names them.
   void send_keys(const std::string& keys);

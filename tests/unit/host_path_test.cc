@@ -81,7 +81,7 @@ TEST(HostPath, EachComponentIsTheEntryTheFirstStepFinds) {
     fill(host);
     if (row.listing_refused) host.fail(HostCall::list_directory, 1, row.listing_refused);
     try {
-      std::string path = host_path(host, canonical_name(row.typed, {"w"}), row.mode);
+      std::string path = find_file(host, canonical_name(row.typed, {"w"}), row.mode).path;
       EXPECT_EQ(row.error, ErrorNumber::none) << "found " << path;
       if (row.path) {
         EXPECT_EQ(path, row.path);
@@ -99,9 +99,48 @@ TEST(HostPath, TheCurrentDirectoryIsTakenAsTheHostSpellsIt) {
   host.add_file("/home/A Long U.ser/logs/dsz.1", "");  // what C:\HOME\A LONG U.SER looks up
   CanonicalName name = canonical_name("dsz.1", {"home", "A Long User Name", "logs"});
   EXPECT_EQ(name.text, "C:\\HOME\\A LONG U.SER\\LOGS\\DSZ.1");
-  EXPECT_EQ(host_path(host, name, kIn), "/home/A Long User Name/logs/dsz.1");
+  EXPECT_EQ(find_file(host, name, kIn).path, "/home/A Long User Name/logs/dsz.1");
   EXPECT_EQ(host.calls(HostCall::list_directory), 0);
-  EXPECT_EQ(host.calls(HostCall::find_entry), 1);
+  EXPECT_EQ(host.calls(HostCall::open_file), 1);
+}
+
+// The spellings of the last component are tried by opening them: a spelling that opens is
+// the entry, with no look at it; a look is made only when the open's refusal leaves open
+// whether the entry is there. What is found is the table's.
+TEST(HostPath, ASpellingThatOpensIsFoundByItsOpenAlone) {
+  struct Case {
+    const char* typed;
+    FileMode mode;
+    int fail_open;   // the errno with which the first open is refused, or 0
+    int opens;       // open_file calls while finding it
+    int looks;       // find_entry calls
+    bool opened;     // the answer holds the open of the path found
+    int open_error;  // and that open's errno
+  } const cases[] = {
+      {"dszlog.1", kIn, 0, 1, 0, true, 0},            // as typed
+      {"Log.2", kOut, 0, 2, 0, true, 0},              // canonical, after the typed one
+      {"transfers/dsz.1", kIn, 0, 1, 0, true, 0},     // a directory as typed too
+      {"TRANSFER.S/DSZ.1", kIn, 0, 2, 1, false, 0},   // a directory by its 8.3 form
+      {"LOG.3", kIn, 0, 1, 0, false, 0},              // in the listing: opened later
+      {"missing", kOut, 0, 2, 0, true, ENOENT},       // to be created
+      {"dszlog.1", kIn, EACCES, 1, 1, true, EACCES},  // there, and refused
+      {"dszlog.1", kIn, EIO, 1, 1, true, EIO},        // the same: reported, not retried
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.typed << (c.fail_open ? " refused" : ""));
+    FakeHost host;
+    fill(host);
+    if (c.fail_open) host.fail(HostCall::open_file, 1, c.fail_open);
+    FoundFile found = find_file(host, canonical_name(c.typed, {"w"}), c.mode);
+    EXPECT_EQ(host.calls(HostCall::open_file), c.opens);
+    EXPECT_EQ(host.calls(HostCall::find_entry), c.looks);
+    ASSERT_EQ(found.opened.has_value(), c.opened);
+    if (c.opened) {
+      EXPECT_EQ(found.opened->error, c.open_error);
+      if (found.opened->ok()) host.close_file(found.opened->value);
+    }
+    EXPECT_EQ(host.open_handles(), 0) << "an open that was not the answer was left open";
+  }
 }
 
 // Where several entries tie at the step that finds them, the first in byte order wins,
@@ -127,7 +166,7 @@ TEST(HostPath, TiesGoToTheFirstInByteOrderWhateverTheListing) {
       host.set_current_directory("/w");
       host.add_file(made_first, "");
       host.add_file(one_first ? row.other : row.one, "");
-      EXPECT_EQ(host_path(host, canonical_name(row.typed, {"w"}), kIn), row.path);
+      EXPECT_EQ(find_file(host, canonical_name(row.typed, {"w"}), kIn).path, row.path);
     }
   }
 }
@@ -154,7 +193,7 @@ TEST(HostPath, ARefusedListingOfADirectoryAlongThePathIsReported) {
     fill(host);
     host.fail(HostCall::list_directory, 1, row.refused);
     try {
-      std::string path = host_path(host, canonical_name(row.typed, {"w"}), row.mode);
+      std::string path = find_file(host, canonical_name(row.typed, {"w"}), row.mode).path;
       ADD_FAILURE() << "found " << path;
     } catch (const RunTimeError& e) {
       EXPECT_EQ(e.number, row.error);

@@ -69,8 +69,18 @@ void TerminalDisplay::note_run_row(int top, int bottom) {
 
 void TerminalDisplay::take_over() {
   taken_over_ = true;
-  emit(codes_->autowrap_off());
+  stop_wrap();
   set_region();
+}
+
+// Nothing is drawn past a row's last column without placing the cursor first. A terminal
+// that wraps late keeps its cursor in the last column after a cell there, as the console's
+// pending-wrap column does, and only the next character shown would wrap; every drawing step
+// places the cursor (or returns it with CR) before that, so its wrap never acts and may stay
+// on, which such a terminal also draws fastest with. Any other terminal wraps at once, in the
+// bottom-right cell by scrolling the screen, and so draws with its wrap off.
+void TerminalDisplay::stop_wrap() {
+  if (!codes_->wraps_late()) emit(codes_->autowrap_off());
 }
 
 void TerminalDisplay::set_region() {
@@ -361,7 +371,7 @@ void TerminalDisplay::follow_direct(std::string_view bytes, Position& at, int& s
 void TerminalDisplay::resume_drawing() {
   direct_ = false;
   direct_bytes_.clear();
-  emit(codes_->autowrap_off());
+  stop_wrap();
   set_region();
 }
 
@@ -401,7 +411,7 @@ void TerminalDisplay::redraw(const CellGrid& grid, int cursor_row) {
   // made shorter keeps the rows at its cursor.
   top_ = std::max(0, std::min(cursor_row, options_.geometry.rows) - options_.screen_rows);
   emit(codes_->reset_attributes());
-  emit(codes_->autowrap_off());
+  stop_wrap();
   region_set_ = false;
   set_region();
   if (cursor_hidden_) emit(codes_->hide_cursor());

@@ -33,8 +33,10 @@ struct TerminalOptions {
 //   reset_attributes, blink, foreground, background (bold for bright colours on a terminal
 //                     of 8): the attribute of the cells that follow, only when it changes
 //   hide_cursor, show_cursor  while printing, and at give-back
-//   autowrap_off, autowrap_on  the terminal's own line wrap never acts while drawing; it is
-//                     on for direct output, which then appears whole at any width
+//   autowrap_off, autowrap_on  the terminal's own line wrap never acts while drawing: it is
+//                     switched off while drawing unless the terminal wraps late (am and
+//                     xenl), and it is on for direct output, which then appears whole at any
+//                     width
 //   delete_line, insert_line  on a terminal without a scroll region, the window's top row
 //                     out and a blank row in above row R, which so stays where it is
 //   erase_to_end_of_line  after a row drawn anew, past the grid's columns
@@ -93,8 +95,11 @@ class TerminalDisplay final : public Display {
   void pay_owed_blanks();
   void set_region();
   void release_region();
-  // After direct output: the terminal's line wrap off and the window's region again.
+  // After direct output: the terminal's line wrap off where it could act, and the window's
+  // region again.
   void resume_drawing();
+  // The terminal's line wrap off for drawing, where it could act.
+  void stop_wrap();
   void emit(std::string_view bytes) { out_ += bytes; }
   void write_out();
   void write_out_if_full();

@@ -36,9 +36,12 @@ std::string location_text(const ErrorLocation& at) {
 // The pause before the prompt forgets the keys typed so far.
 constexpr int kKeyWaitPauseMs = 100;
 
-bool prompts_for_key(const ErrorState& e) {
-  return e.current != 0 && e.current < kFirstWithoutLocation && !e.input_redirected &&
-         !e.output_redirected;
+// Standard input is asked about only here, where the answer is needed: what it is does not
+// change while the run goes on.
+bool prompts_for_key(Runtime& rt) {
+  const ErrorState& e = rt.errors;
+  return e.current != 0 && e.current < kFirstWithoutLocation && !e.output_redirected &&
+         rt.host.standard_input_is_terminal();
 }
 
 void key_wait_prompt(Runtime& rt) {
@@ -114,7 +117,7 @@ void ending_sequence(Runtime& rt) {
     // are still open. Each file leaves the table before its error is raised, so this ends.
     take_error(rt, error);
   }
-  if (prompts_for_key(rt.errors)) key_wait_prompt(rt);
+  if (prompts_for_key(rt)) key_wait_prompt(rt);
   // Only what start-up changed is put back.
   rt.console.restore();
   if (rt.errors.break_checking_saved) rt.host.restore_break_checking();

@@ -33,7 +33,6 @@ struct ErrorState {
   std::uint16_t first_error = 0;      // the first error of the run, for the exit status
   FailureCause first_cause;           // and what it was about
   Remarks remarks = nullptr;          // what the program adds on standard error
-  bool input_redirected = false;      // standard input is not a terminal
   bool output_redirected = false;     // standard output is not a terminal
   bool break_checking_saved = false;  // start-up switched break checking off
   bool in_program = false;            // the program's first step has begun: errors have a location

@@ -68,7 +68,6 @@ void start_run_time(Runtime& rt) {
   std::size_t data = host.data_area();
   if (data < kFixedData) raise_error(ErrorNumber::start_up_out_of_memory);
   rt.errors.output_redirected = !host.standard_output_is_terminal();
-  rt.errors.input_redirected = !host.standard_input_is_terminal();
   host.switch_break_checking_off();
   rt.errors.break_checking_saved = true;
   std::size_t pool = data - kFixedData;

@@ -21,8 +21,9 @@ struct Runtime;
 std::optional<int> start_support_layer(Host& host);
 
 // The run-time's own start-up, in this order: host version 2.10 or later, the console, the
-// data area, the redirection flags, break checking off, the string space. Raises what it
-// cannot get past; the trap is not armed yet, so that ends the run with its report.
+// data area, the redirection flag of standard output (standard input is asked only when a key
+// wait needs it), break checking off, the string space. Raises what it cannot get past; the
+// trap is not armed yet, so that ends the run with its report.
 void start_run_time(Runtime& rt);
 
 }  // namespace velko

@@ -158,7 +158,7 @@ void FileTable::open_host_file(const CanonicalName& name, int number, FileMode m
     raise_error(output ? ErrorNumber::too_many_files : ErrorNumber::file_not_found);
   }
 
-  HostHandle handle = open_handle(host_path(host_, name, mode), mode);
+  HostHandle handle = open_handle(find_file(host_, name, mode), mode);
   HandleGuard guard(host_, handle);
   HostResult<HostFileInfo> info = host_.file_info(handle);
   if (!info.ok()) raise_error(open_error(info.error, mode));
@@ -215,14 +215,19 @@ void FileTable::check_identity(const std::pair<std::uint64_t, std::uint64_t>& id
   }
 }
 
-int FileTable::open_handle(const std::string& path, FileMode mode) {
+int FileTable::open_handle(const FoundFile& found, FileMode mode) {
+  const std::string& path = found.path;
   if (mode == FileMode::input) {
-    HostResult<HostHandle> opened = host_.open_file(path, HostAccess::read);
+    // A log that is a link is followed wherever it leads; one that leads nowhere is missing,
+    // and a loop of links is refused.
+    HostResult<HostHandle> opened = found.opened && !is_a_link(found.opened->error)
+                                        ? *found.opened
+                                        : host_.open_file(path, HostAccess::read);
     if (!opened.ok()) raise_error(open_error(opened.error, mode));
     return opened.value;
   }
   // An existing file is opened as it is: it is cut to length 0 only by its first write-out.
-  HostResult<HostHandle> opened = open_output(path);
+  HostResult<HostHandle> opened = open_output(path, found.opened);
   if (is_missing(opened.error)) {
     HostResult<HostHandle> created = host_.create_file(path);
     if (created.ok()) {
@@ -231,7 +236,7 @@ int FileTable::open_handle(const std::string& path, FileMode mode) {
     } else if (!already_exists(created.error)) {
       raise_error(create_error(created.error));
     }
-    opened = open_output(path);
+    opened = open_output(path, std::nullopt);
   }
   if (!opened.ok()) raise_error(open_error(opened.error, mode));
   return opened.value;
@@ -239,10 +244,14 @@ int FileTable::open_handle(const std::string& path, FileMode mode) {
 
 // An output that is a symbolic link is followed, unless another user may have planted it: a
 // link of someone else's in a directory that others may write could lead the run to write
-// over any file the run's user may write. A link that leads nowhere creates nothing.
-HostResult<HostHandle> FileTable::open_output(const std::string& path) {
-  HostResult<HostHandle> opened = host_.open_unless_link(path, HostAccess::write);
-  if (!is_link(opened.error)) return opened;
+// over any file the run's user may write. A link that leads nowhere creates nothing. The first
+// open never follows a link, and is the one that finding the file made when it made one: only
+// a link is opened twice, the second time followed.
+HostResult<HostHandle> FileTable::open_output(const std::string& path,
+                                              std::optional<HostResult<HostHandle>> opened_first) {
+  HostResult<HostHandle> opened =
+      opened_first ? *opened_first : host_.open_entry(path, HostAccess::write);
+  if (!is_a_link(opened.error)) return opened;
   HostResult<HostLinkInfo> link = host_.link_info(path);
   if (!link.ok()) raise_error(open_error(link.error, FileMode::output));
   if (!link.value.is_link) return opened;

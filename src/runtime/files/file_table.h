@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,7 @@ class StringSpace;
 struct CanonicalName;
 struct DeviceWord;
 struct FileRecord;
+struct FoundFile;
 
 // The sequential text files, by file number (1 to 255): open, the end-of-file test,
 // read item, write line and close all files. Every failure is raised as a run-time
@@ -62,8 +64,12 @@ class FileTable {
                    std::size_t buffer_size);
   void open_host_file(const CanonicalName& name, int number, FileMode mode,
                       std::size_t buffer_size);
-  int open_handle(const std::string& path, FileMode mode);
-  HostResult<HostHandle> open_output(const std::string& path);
+  // The handle of the file found, opened for `mode`; an output that is missing is created.
+  int open_handle(const FoundFile& found, FileMode mode);
+  // The output at `path` opened; `opened_first` is the answer of an open that refused a link
+  // in its place, when finding the file made one already.
+  HostResult<HostHandle> open_output(const std::string& path,
+                                     std::optional<HostResult<HostHandle>> opened_first);
   // Raises 55 for a file on disk that is standard output, or, for an output, one that the run
   // has opened before.
   void check_identity(const std::pair<std::uint64_t, std::uint64_t>& identity, bool output);

@@ -73,12 +73,16 @@ bool is_missing(int host_error) {
   return host_error == ENOENT;
 }
 
-bool already_exists(int host_error) {
-  return host_error == EEXIST;
+bool names_no_entry(int host_error) {
+  return host_error == ENOENT || host_error == ENOTDIR;
 }
 
-bool is_link(int host_error) {
+bool is_a_link(int host_error) {
   return host_error == ELOOP;
+}
+
+bool already_exists(int host_error) {
+  return host_error == EEXIST;
 }
 
 std::optional<HostFailure> lock_error(int host_error) {

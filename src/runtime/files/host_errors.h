@@ -14,10 +14,14 @@ namespace velko {
 
 // The entry that a call named is not there.
 bool is_missing(int host_error);
+// An open of an entry itself (open_entry) that says no entry is there: the name's last place
+// is empty, or a directory along the path is missing or is not one.
+bool names_no_entry(int host_error);
+// An open of an entry itself (open_entry) refused because the entry is a symbolic link: it is
+// there, whatever it leads to.
+bool is_a_link(int host_error);
 // The entry that a create named is there already.
 bool already_exists(int host_error);
-// An open that does not follow links met one as the last component of the path.
-bool is_link(int host_error);
 // Whether a write that stopped early ends the file at once: the medium, or the file's size
 // limit, is full (a short count without an error counts so), or the reader of a stream is gone.
 bool ends_the_file(int host_error);

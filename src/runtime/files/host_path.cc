@@ -26,15 +26,69 @@ int step_finding(const std::string& entry, const Component& part, int last_step)
   return 0;
 }
 
-// The entry of `directory` that `part` names, or nothing. Both spellings are tried before the
-// directory is listed: most names need nothing more, and so they are found in a directory
-// that the user may search but not list.
+// The opens of the spellings of a name's last component, each made once. An open of the
+// entry itself answers what a look for it would ask: when it succeeds, no look is made at all.
+class EntryOpens {
+ public:
+  EntryOpens(Host& host, FileMode mode)
+      : host_(host), access_(mode == FileMode::input ? HostAccess::read : HostAccess::write) {}
+
+  // Whether `path` names an entry: its open says so, or else a look at the entry.
+  bool entry_there(const std::string& path) {
+    Made& made = open(path);
+    if (!made.there) {
+      int error = made.opened.error;
+      if (made.opened.ok() || is_a_link(error)) {
+        made.there = true;
+      } else if (names_no_entry(error)) {
+        made.there = false;
+      } else {
+        made.there = host_.find_entry(path).ok();
+      }
+    }
+    return *made.there;
+  }
+
+  // `path`, with the answer of its open when one was made. A link is refused by that open,
+  // and the caller decides whether to follow it.
+  FoundFile found(std::string path) const {
+    FoundFile file{std::move(path), std::nullopt};
+    for (const Made& made : made_) {
+      if (made.path == file.path) file.opened = made.opened;
+    }
+    return file;
+  }
+
+ private:
+  struct Made {
+    std::string path;
+    HostResult<HostHandle> opened;
+    std::optional<bool> there;
+  };
+
+  Made& open(const std::string& path) {
+    for (Made& made : made_) {
+      if (made.path == path) return made;
+    }
+    return made_.emplace_back(Made{path, host_.open_entry(path, access_), std::nullopt});
+  }
+
+  Host& host_;
+  HostAccess access_;
+  std::vector<Made> made_;
+};
+
+// The entry of `directory` that `part` names, or nothing; `there` says whether a path names
+// an entry. Both spellings are tried before the directory is listed: most names need nothing
+// more, and so they are found in a directory that the user may search but not list.
+template <class There>
 std::optional<std::string> entry_named(Host& host, const std::string& directory,
-                                       const Component& part, bool last, FileMode mode) {
+                                       const Component& part, bool last, FileMode mode,
+                                       There there) {
   int last_step = last && mode == FileMode::output ? kLastStepForOutput : kLastStep;
   std::string prefix = directory == "/" ? directory : directory + '/';
-  if (host.find_entry(prefix + part.spelling).ok()) return part.spelling;
-  if (part.text != part.spelling && host.find_entry(prefix + part.text).ok()) return part.text;
+  if (there(prefix + part.spelling)) return part.spelling;
+  if (part.text != part.spelling && there(prefix + part.text)) return part.text;
 
   HostResult<std::vector<std::string>> listing = host.list_directory(directory);
   if (!listing.ok()) {
@@ -58,6 +112,22 @@ std::optional<std::string> entry_named(Host& host, const std::string& directory,
   return *found;
 }
 
+// The path with every component that is looked up spelled as the user typed it: where the
+// lookup ends when each spelling is there.
+std::string typed_path(const CanonicalName& name) {
+  std::string path;
+  for (std::size_t i = 0; i < name.components.size(); ++i) {
+    const Component& part = name.components[i];
+    if (!part.text.empty()) {
+      path += '/';
+      path += part.spelling;
+    } else if (i + 1 == name.components.size()) {
+      path += '/';
+    }
+  }
+  return path.empty() ? "/" : path;
+}
+
 }  // namespace
 
 std::vector<std::string> directory_components(std::string_view host_directory) {
@@ -71,7 +141,12 @@ std::vector<std::string> directory_components(std::string_view host_directory) {
   return parts;
 }
 
-std::string host_path(Host& host, const CanonicalName& name, FileMode mode) {
+FoundFile find_file(Host& host, const CanonicalName& name, FileMode mode) {
+  EntryOpens opens(host, mode);
+  // Most names are spelled as their files are: then one open finds the file and opens it.
+  std::string typed = typed_path(name);
+  if (opens.entry_there(typed)) return opens.found(typed);
+
   std::string path;
   const auto& parts = name.components;
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -87,11 +162,16 @@ std::string host_path(Host& host, const CanonicalName& name, FileMode mode) {
       path += part.spelling;
       continue;
     }
-    std::optional<std::string> entry = entry_named(host, directory, part, last, mode);
+    // The last component's spellings are opened; a directory's are looked at.
+    std::optional<std::string> entry =
+        last ? entry_named(host, directory, part, last, mode,
+                           [&](const std::string& at) { return opens.entry_there(at); })
+             : entry_named(host, directory, part, last, mode,
+                           [&](const std::string& at) { return host.find_entry(at).ok(); });
     if (!entry && !last) raise_error(ErrorNumber::path_not_found);
     path += entry.value_or(part.text);
   }
-  return path.empty() ? "/" : path;
+  return opens.found(path.empty() ? "/" : path);
 }
 
 }  // namespace velko

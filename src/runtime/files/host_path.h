@@ -1,18 +1,26 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/host.h"
 #include "runtime/files/file_mode.h"
 
 namespace velko {
 
-class Host;
 struct CanonicalName;
 
 // The host's current directory as its components, in the host's own spelling.
 std::vector<std::string> directory_components(std::string_view host_directory);
+
+// A name's file on the host: its path and, when finding it opened it already, that open's
+// answer (the handle, or the host's refusal); nothing when the path is still to be opened.
+struct FoundFile {
+  std::string path;
+  std::optional<HostResult<HostHandle>> opened;
+};
 
 // Where a canonical name on drive C is on the host. The part that came from the current
 // directory is the current directory as the host spells it. Every other component names the
@@ -28,6 +36,11 @@ std::vector<std::string> directory_components(std::string_view host_directory);
 // 76 for a missing directory, and 75 for a directory that may not be listed when a component
 // needs its listing; any other refusal of a listing is left to the open when it is the last
 // component's directory, and raised as an open's refusal otherwise.
-std::string host_path(Host& host, const CanonicalName& name, FileMode mode);
+//
+// The last component's spellings are tried by opening them for `mode` (open_entry, which
+// refuses a link in the entry's place), so that a name spelled as its file is found and opened
+// by one call; a handle in the answer is the caller's to close, and a refusal with ELOOP says
+// that the entry is a link, which the caller may follow.
+FoundFile find_file(Host& host, const CanonicalName& name, FileMode mode);
 
 }  // namespace velko
