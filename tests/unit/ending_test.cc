@@ -96,11 +96,11 @@ TEST(Ending, TheCauseOnStandardErrorNamesTheFileAndTheHostsReason) {
     int error;  // 0: the write is cut short instead
     const char* line;
   } const rows[] = {
-      {HostCall::open_file, 1, EACCES,
+      {HostCall::open_file, 2, EACCES,
        "velko: log.1: run-time error 75: Path/File access error (Permission denied)"},
       {HostCall::read_file, 1, EIO,
        "velko: log.1: run-time error 57: Device I/O error (Input/output error)"},
-      {HostCall::open_file, 2, EISDIR,
+      {HostCall::open_file, 4, EISDIR,
        "velko: LOG.1U: run-time error 75: Path/File access error (Is a directory)"},
       {HostCall::truncate_file, 2, EROFS,
        "velko: LOG.1D: run-time error 70: Permission denied (Read-only file system)"},
