@@ -5,9 +5,9 @@
 
 #include "host/host.h"
 #include "runtime/command_line.h"
-#include "runtime/errors/ending.h"
-#include "runtime/errors/error_trap.h"
 #include "runtime/errors/raise_error.h"
+#include "runtime/run/ending.h"
+#include "runtime/run/error_trap.h"
 #include "runtime/runtime.h"
 #include "runtime/strings/string_ops.h"
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "runtime/errors/ending.h"
-#include "runtime/errors/error_trap.h"
 #include "runtime/files/file_mode.h"
+#include "runtime/run/ending.h"
+#include "runtime/run/error_trap.h"
 #include "runtime/strings/byte_string.h"
 #include "runtime/strings/operand.h"
 

@@ -1,6 +1,6 @@
-#include "runtime/errors/error_trap.h"
+#include "runtime/run/error_trap.h"
 
-#include "runtime/errors/ending.h"
+#include "runtime/run/ending.h"
 #include "runtime/runtime.h"
 
 namespace velko {

@@ -26,16 +26,16 @@
 //   exit       the host ends the process with the status: 0, or the run's first error. A
 //              host inside a process that goes on (a test's) throws ProcessEnd instead, and
 //              the status comes back here.
-#include "runtime/errors/run_program.h"
+#include "runtime/run/run_program.h"
 
 #include <optional>
 
 #include "host/host.h"
 
-#include "runtime/errors/ending.h"
-#include "runtime/errors/error_trap.h"
 #include "runtime/errors/raise_error.h"
-#include "runtime/errors/start_up.h"
+#include "runtime/run/ending.h"
+#include "runtime/run/error_trap.h"
+#include "runtime/run/start_up.h"
 #include "runtime/runtime.h"
 
 namespace velko {

@@ -1,14 +1,14 @@
-#include "runtime/errors/ending.h"
+#include "runtime/run/ending.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "host/host.h"
-#include "runtime/errors/error_trap.h"
 #include "runtime/errors/message_table.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/typed_spelling.h"
+#include "runtime/run/error_trap.h"
 #include "runtime/runtime.h"
 
 namespace velko {
