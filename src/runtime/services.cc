@@ -4,7 +4,6 @@
 #include <string>
 
 #include "host/host.h"
-#include "runtime/command_line.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/run/ending.h"
 #include "runtime/run/error_trap.h"
@@ -22,7 +21,7 @@ Runtime& called(Runtime& rt, const Here& at) {
 }  // namespace
 
 std::string command_tail(Runtime& rt, Here at) {
-  return command_line(called(rt, at).host);
+  return called(rt, at).command_line;
 }
 
 void print_text(Runtime& rt, Operand s, Here at) {

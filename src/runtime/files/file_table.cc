@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "host/host.h"
-#include "runtime/command_line.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/canonical_name.h"
 #include "runtime/files/device_word.h"
@@ -44,7 +43,8 @@ bool is_printer_option(std::string_view options) {
 
 }  // namespace
 
-FileTable::FileTable(Host& host, StringSpace& strings) : host_(host), strings_(strings) {
+FileTable::FileTable(Host& host, StringSpace& strings, std::string_view command_line)
+    : host_(host), strings_(strings), command_line_(command_line) {
 }
 
 FileTable::~FileTable() {
@@ -77,7 +77,7 @@ void FileTable::open(std::string_view name, int number, int buffer_request, File
   std::optional<DeviceWord> device = device_word(name);
   std::optional<CanonicalName> canonical;
   if (!device) {
-    std::string typed = typed_spelling(name, command_line(host_));
+    std::string typed = typed_spelling(name, command_line_);
     // A directory that was removed while the run went on cannot be the root instead.
     HostResult<std::string> current = host_.current_directory();
     if (!current.ok() && needs_current_directory(typed)) {
@@ -98,9 +98,9 @@ void FileTable::open(std::string_view name, int number, int buffer_request, File
   } else {
     open_host_file(*canonical, number, mode, buffer_size);
   }
-  names_[number] = known_name(name, command_line(host_));
+  names_[number] = known_name(name, command_line_);
 } catch (RunTimeError& error) {
-  error.about(known_name(name, command_line(host_)));
+  error.about(known_name(name, command_line_));
   throw;
 }
 
