@@ -1,6 +1,8 @@
 // The Linux host's terminal: its size, codes and character set, the run's ownership of it,
 // the cursor query and the key wait.
 
+#include "host/linux_host.h"
+
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -21,7 +23,6 @@
 #include <utility>
 
 #include "host/ansi_codes.h"
-#include "host/linux_host.h"
 #include "host/retry.h"
 #include "host/signal_state.h"
 #include "host/terminal_input.h"

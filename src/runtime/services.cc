@@ -3,10 +3,7 @@
 #include <climits>
 #include <string>
 
-#include "host/host.h"
 #include "runtime/errors/raise_error.h"
-#include "runtime/run/ending.h"
-#include "runtime/run/error_trap.h"
 #include "runtime/runtime.h"
 #include "runtime/strings/string_ops.h"
 

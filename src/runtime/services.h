@@ -4,9 +4,10 @@
 // program it was made, so that an error raised inside can name that point; the services
 // call one another directly, not through here.
 
-#include <optional>
 #include <string>
+#include <string_view>
 
+#include "runtime/errors/call_site.h"
 #include "runtime/files/file_mode.h"
 #include "runtime/run/ending.h"
 #include "runtime/run/error_trap.h"

@@ -1,12 +1,12 @@
+#include "runtime/files/file_table.h"
+
 #include <utility>
 
-#include "host/host.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/file_record.h"
-#include "runtime/files/file_table.h"
 #include "runtime/files/input_cursor.h"
 #include "runtime/files/item_reader.h"
-#include "runtime/strings/string_buffer.h"
+#include "runtime/strings/byte_string.h"
 #include "runtime/strings/string_ops.h"
 
 namespace velko {

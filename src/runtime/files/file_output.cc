@@ -1,10 +1,11 @@
+#include "runtime/files/file_table.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "host/host.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/file_record.h"
-#include "runtime/files/file_table.h"
 #include "runtime/files/host_errors.h"
 
 namespace velko {
