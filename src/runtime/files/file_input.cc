@@ -1,3 +1,7 @@
+// The file table's input half: the end-of-file test and read item, on a file opened for
+// input. Opening and closing, and the table itself, are in file_table.cc; the output half is
+// in file_output.cc.
+
 #include "runtime/files/file_table.h"
 
 #include <utility>

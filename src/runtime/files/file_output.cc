@@ -1,3 +1,7 @@
+// The file table's output half: write line, and the buffer of a file opened for output,
+// stored into and written out to the host. Opening and closing, and the table itself, are in
+// file_table.cc; the input half is in file_input.cc.
+
 #include "runtime/files/file_table.h"
 
 #include <algorithm>

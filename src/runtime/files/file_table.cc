@@ -18,7 +18,6 @@
 namespace velko {
 namespace {
 
-constexpr std::size_t kDefaultBufferSize = 512;
 constexpr int kLastFileNumber = 255;
 
 // Gives a freshly opened handle back when the open fails after the host has opened it.
