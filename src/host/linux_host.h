@@ -80,7 +80,7 @@ class LinuxHost final : public Host {
   // created.
   bool hands_over_before_opening(const std::string& path, bool creating);
   // Reads an answer that came after its query gave up waiting, waiting for it a little
-  // longer, and gives back the keys around it.
+  // longer, and puts the keys around it back into the input.
   void take_late_answer();
   // The run's settings on the terminal again, after a stop or a wait for a key.
   void set_mode(const termios& mode);
@@ -91,8 +91,8 @@ class LinuxHost final : public Host {
   std::optional<std::optional<HostFileInfo>> output_file_;  // once asked for
   bool output_shut_ = false;
   bool handing_over_ = false;
-  std::vector<bool> streams_;  // by handle: not a regular file, so reads and writes may wait
-  struct stat opened_ {};      // the file last opened, as it was found at its open
+  std::vector<bool> streams_;   // by handle: not a regular file, so reads and writes may wait
+  struct stat last_opened_ {};  // the file last opened, as it was found at its open
   HostHandle opened_handle_ = -1;
   std::map<HostHandle, termios> raw_terminals_;
   // The terminal on standard output while it is the run's, and the settings the run wants.

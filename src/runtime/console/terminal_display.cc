@@ -41,7 +41,7 @@ TerminalDisplay::TerminalDisplay(Host& host, std::unique_ptr<TerminalCodes> code
       codes_(std::move(codes)),
       options_(options),
       first_row_(options.geometry.cursor_row),
-      resume_{options.geometry.cursor_row, options.geometry.cursor_column} {
+      cursor_after_restore_{options.geometry.cursor_row, options.geometry.cursor_column} {
 }
 
 TerminalDisplay::~TerminalDisplay() = default;
@@ -96,8 +96,8 @@ std::string TerminalDisplay::restore_sequence() const {
   if (region_set_) bytes += codes_->whole_screen_region(options_.screen_rows);
   bytes += codes_->autowrap_on();
   if (!direct_) {
-    bytes += codes_->cursor_to(screen_row(resume_.row),
-                               std::min(resume_.column, options_.screen_columns));
+    bytes += codes_->cursor_to(screen_row(cursor_after_restore_.row),
+                               std::min(cursor_after_restore_.column, options_.screen_columns));
   } else if (direct_cursor_.column != 1) {
     bytes += "\r\n";  // below direct output that ends inside its row (the key-wait prompt)
   }
@@ -121,13 +121,13 @@ void TerminalDisplay::write_out() {
 
 void TerminalDisplay::write_out_if_full() {
   if (out_.size() < kWriteSize) return;
-  if (row_ != 0) resume_ = {row_ + top_, column_ != 0 ? column_ : visible_columns()};
+  if (row_ != 0) cursor_after_restore_ = {row_ + top_, column_ != 0 ? column_ : visible_columns()};
   write_out();
 }
 
 void TerminalDisplay::flush(int row, int column) {
   follow(row);
-  resume_ = {row, column};
+  cursor_after_restore_ = {row, column};
   write_out();
 }
 

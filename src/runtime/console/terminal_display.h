@@ -129,7 +129,7 @@ class TerminalDisplay final : public Display {
   bool owns_last_row_ = false;      // whether the run has written or cleared row R
   // Where a signal would leave the cursor: the console's cursor at the last flush, or the
   // terminal's after the last cells drawn.
-  Position resume_;
+  Position cursor_after_restore_;
   std::string restore_;  // the restore bytes the host holds
   // Direct output since drawing last stopped: where it began on the terminal, its bytes (for a
   // redraw), how often it has scrolled the screen since, and where it has left the cursor.

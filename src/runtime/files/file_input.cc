@@ -21,7 +21,7 @@ int FileTable::end_of_file(int number) try {
   if (file->mode == FileMode::output) raise_error(ErrorNumber::bad_file_mode);
   InputCursor in(host_, *file);
   if (in.next() == InputCursor::kEnd) return -1;
-  in.give_back();
+  in.unread();
   return 0;
 } catch (RunTimeError& error) {
   error.about(name_of(number));

@@ -288,7 +288,7 @@ void FileTable::remove(int number) {
 void FileTable::forget(int number) {
   FileRecord& file = *records_[number];
   if (file.bare_line_feed && bare_line_feeds_in_.empty()) bare_line_feeds_in_ = names_[number];
-  strings_.give_back(file.room);
+  strings_.release(file.room);
   records_[number].reset();
 }
 
