@@ -82,6 +82,10 @@ class LinuxHost final : public Host {
   // Reads an answer that came after its query gave up waiting, waiting for it a little
   // longer, and puts the keys around it back into the input.
   void take_late_answer();
+  // Reads one whole key from standard input, byte by byte, so that a key typed after it stays
+  // for the shell; nothing at the end of the input or on an error. An answer to `owed`, the
+  // query still owed its answer (null for none), is no key, and the reading goes on past it.
+  void read_key(FindAnswer owed);
   // The run's settings on the terminal again, after a stop or a wait for a key.
   void set_mode(const termios& mode);
 

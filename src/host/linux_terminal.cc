@@ -240,6 +240,29 @@ void LinuxHost::take_late_answer() {
   signal_state::release_signals();
 }
 
+void LinuxHost::read_key(FindAnswer owed) {
+  // One byte at a time, so that a key typed after this one stays for the shell.
+  std::string key;
+  while (!is_whole_key(key)) {
+    if (!key.empty() && !readable_within(STDIN_FILENO, kKeyRestMs)) return;
+    char byte;
+    ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+    if (n == 1) {
+      key += byte;
+      if (owed && is_whole_key(key) && is_answer(key, owed)) {
+        key.clear();
+        owed = nullptr;
+      }
+    } else if (n < 0 && errno == EINTR) {
+      hand_over();
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      wait_until(STDIN_FILENO, POLLIN);
+    } else {
+      return;  // the end of the input, or an error: no key is coming
+    }
+  }
+}
+
 void LinuxHost::wait_for_key(int pause_ms) {
   hand_over();
   // An answer still owed is no key: it is taken out now, or told apart should it come later.
@@ -267,28 +290,7 @@ void LinuxHost::wait_for_key(int pause_ms) {
   while (::nanosleep(&pause, &pause) != 0 && errno == EINTR)
     hand_over();
   ::tcflush(STDIN_FILENO, TCIFLUSH);
-
-  // One byte at a time, so that a key typed after this one stays for the shell.
-  std::string key;
-  while (!is_whole_key(key)) {
-    if (!key.empty() && !readable_within(STDIN_FILENO, kKeyRestMs)) break;
-    char byte;
-    ssize_t n = ::read(STDIN_FILENO, &byte, 1);
-    if (n == 1) {
-      key += byte;
-      if (owed && is_whole_key(key) && is_answer(key, owed)) {
-        key.clear();
-        owed = nullptr;
-      }
-    } else if (n < 0 && errno == EINTR) {
-      hand_over();
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      wait_until(STDIN_FILENO, POLLIN);
-    } else {
-      break;  // the end of the input, or an error: no key is coming
-    }
-  }
-
+  read_key(owed);
   if (run_terminal) {
     set_mode(before);
   } else if (terminal) {
