@@ -6,8 +6,8 @@
 //              with the error screen as the target.
 //   raise      a service that fails calls raise_error (raise_error.cc), which throws a
 //              RunTimeError and never returns. As it unwinds to the loop below, the failed
-//              statement is abandoned: its intermediate results give their room in the string
-//              space back, and no file stays selected, since a file is only ever the output
+//              statement is abandoned: its intermediate results release their room in the
+//              string space, and no file stays selected, since a file is only ever the output
 //              target or input source for the length of its statement. Open files stay open.
 //              A file operation it passes through names its file in the error; a failed host
 //              call gave it the host's reason (host_errors.cc).
