@@ -37,7 +37,7 @@
 #include "runtime/console/console.h"
 #include "runtime/console/cursor_reply.h"
 #include "runtime/console/terminal_display.h"
-#include "runtime/errors/run_program.h"
+#include "runtime/run/run_program.h"
 #include "runtime/strings/ascii_case.h"
 #include "splitter/run_sequence.h"
 #include "support/fake_host.h"

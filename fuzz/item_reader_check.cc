@@ -58,7 +58,7 @@ ItemRun read_items(std::string_view file, std::size_t read_limit, int space_size
              std::to_string(expected);
   };
   {
-    FileTable files(host, strings);
+    FileTable files(host, strings, "");
     try {
       files.open("\\SOURCE", 1, FileTable::kDefaultBuffer, FileMode::input);
     } catch (const RunTimeError& e) {

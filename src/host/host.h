@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/answer_span.h"
 #include "host/terminal_codes.h"
 
 namespace velko {
@@ -69,14 +70,6 @@ struct HostVersion {
 // A failure of the layer that sets up the stack and the arithmetic support, before the
 // run-time has started.
 enum class SupportFault { none, stack_overflow, floating_point_not_loaded, integer_divide_by_zero };
-
-// Where a terminal's whole answer to a query stands among the bytes read: its first byte and
-// its length.
-struct AnswerSpan {
-  std::size_t at = 0;
-  std::size_t length = 0;
-};
-using FindAnswer = std::optional<AnswerSpan> (*)(std::string_view bytes);
 
 // What happened to the terminal, by signals, since the host was last asked: the run was
 // stopped and has gone on (Ctrl-Z and fg, or SIGSTOP and SIGCONT), or the size changed.

@@ -70,9 +70,9 @@ bool LinuxHost::may_wait(HostHandle handle) const {
 
 void LinuxHost::note_opened(HostHandle handle) {
   if (handle < 0) return;
-  bool known = ::fstat(handle, &opened_) == 0;
+  bool known = ::fstat(handle, &last_opened_) == 0;
   opened_handle_ = known ? handle : -1;
-  bool stream = !known || !S_ISREG(opened_.st_mode);
+  bool stream = !known || !S_ISREG(last_opened_.st_mode);
   if (static_cast<std::size_t>(handle) >= streams_.size()) streams_.resize(handle + 1);
   streams_[handle] = stream;
 }
@@ -187,7 +187,7 @@ HostResult<> LinuxHost::close_file(HostHandle handle) {
 
 HostResult<HostFileInfo> LinuxHost::file_info(HostHandle handle) {
   // What a file is does not change while it is open: the look taken at its open will do.
-  struct stat st = opened_;
+  struct stat st = last_opened_;
   if (handle != opened_handle_ && ::fstat(handle, &st) != 0) return {{}, errno};
   HostFileInfo info;
   info.is_directory = S_ISDIR(st.st_mode);

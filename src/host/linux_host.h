@@ -80,8 +80,12 @@ class LinuxHost final : public Host {
   // created.
   bool hands_over_before_opening(const std::string& path, bool creating);
   // Reads an answer that came after its query gave up waiting, waiting for it a little
-  // longer, and gives back the keys around it.
+  // longer, and puts the keys around it back into the input.
   void take_late_answer();
+  // Reads one whole key from standard input, byte by byte, so that a key typed after it stays
+  // for the shell; nothing at the end of the input or on an error. An answer to `owed`, the
+  // query still owed its answer (null for none), is no key, and the reading goes on past it.
+  void read_key(FindAnswer owed);
   // The run's settings on the terminal again, after a stop or a wait for a key.
   void set_mode(const termios& mode);
 
@@ -91,8 +95,8 @@ class LinuxHost final : public Host {
   std::optional<std::optional<HostFileInfo>> output_file_;  // once asked for
   bool output_shut_ = false;
   bool handing_over_ = false;
-  std::vector<bool> streams_;  // by handle: not a regular file, so reads and writes may wait
-  struct stat opened_ {};      // the file last opened, as it was found at its open
+  std::vector<bool> streams_;   // by handle: not a regular file, so reads and writes may wait
+  struct stat last_opened_ {};  // the file last opened, as it was found at its open
   HostHandle opened_handle_ = -1;
   std::map<HostHandle, termios> raw_terminals_;
   // The terminal on standard output while it is the run's, and the settings the run wants.

@@ -1,6 +1,8 @@
 // The Linux host's terminal: its size, codes and character set, the run's ownership of it,
 // the cursor query and the key wait.
 
+#include "host/linux_host.h"
+
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -21,7 +23,6 @@
 #include <utility>
 
 #include "host/ansi_codes.h"
-#include "host/linux_host.h"
 #include "host/retry.h"
 #include "host/signal_state.h"
 #include "host/terminal_input.h"
@@ -77,7 +78,7 @@ bool has_sys_admin() {
 // Whether the kernel lets keys be put back into a terminal's input (TIOCSTI). Since Linux 6.2
 // it can be switched off for everyone who lacks CAP_SYS_ADMIN; before, it always works on the
 // controlling terminal.
-bool keys_can_be_given_back() {
+bool keys_can_be_unread() {
   int fd = ::open("/proc/sys/dev/tty/legacy_tiocsti", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return true;
   char setting = '1';
@@ -205,9 +206,9 @@ std::string LinuxHost::ask_terminal(std::string_view query, FindAnswer find, int
   int fd = tty.fd();
   // Where the kernel takes no keys back, the terminal is not asked while keys wait: reading
   // past them to the answer would lose them.
-  if (!keys_can_be_given_back() && keys_waiting(fd, mode_)) return {};
+  if (!keys_can_be_unread() && keys_waiting(fd, mode_)) return {};
   Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  // An ending signal now would lose the keys read and not yet given back.
+  // An ending signal now would lose the keys read and not yet put back.
   signal_state::hold_signals();
   TerminalInput input(fd, mode_, run_mode_);
   // Keys typed ahead are read first, so that none of them is taken for the answer.
@@ -219,7 +220,7 @@ std::string LinuxHost::ask_terminal(std::string_view query, FindAnswer find, int
     late_answer_ = find;
     owed_until_ = deadline + std::chrono::milliseconds(kOwedAnswerMs);
   }
-  input.give_back(keys + after);
+  input.unread(keys + after);
   signal_state::release_signals();
   return answer;
 }
@@ -227,7 +228,7 @@ std::string LinuxHost::ask_terminal(std::string_view query, FindAnswer find, int
 void LinuxHost::take_late_answer() {
   FindAnswer find = std::exchange(late_answer_, nullptr);
   // Without TIOCSTI, reading the input would lose the keys around the answer.
-  if (!find || !keys_can_be_given_back()) return;
+  if (!find || !keys_can_be_unread()) return;
   ControllingTerminal tty;
   if (!is_run_terminal(tty)) return;
   signal_state::hold_signals();
@@ -235,8 +236,31 @@ void LinuxHost::take_late_answer() {
   std::string keys = input.read_waiting_keys();
   if (!find(keys)) keys += input.read_until(find, owed_until_);
   take_answer(keys, find);
-  input.give_back(keys);
+  input.unread(keys);
   signal_state::release_signals();
+}
+
+void LinuxHost::read_key(FindAnswer owed) {
+  // One byte at a time, so that a key typed after this one stays for the shell.
+  std::string key;
+  while (!is_whole_key(key)) {
+    if (!key.empty() && !readable_within(STDIN_FILENO, kKeyRestMs)) return;
+    char byte;
+    ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+    if (n == 1) {
+      key += byte;
+      if (owed && is_whole_key(key) && is_answer(key, owed)) {
+        key.clear();
+        owed = nullptr;
+      }
+    } else if (n < 0 && errno == EINTR) {
+      hand_over();
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      wait_until(STDIN_FILENO, POLLIN);
+    } else {
+      return;  // the end of the input, or an error: no key is coming
+    }
+  }
 }
 
 void LinuxHost::wait_for_key(int pause_ms) {
@@ -266,28 +290,7 @@ void LinuxHost::wait_for_key(int pause_ms) {
   while (::nanosleep(&pause, &pause) != 0 && errno == EINTR)
     hand_over();
   ::tcflush(STDIN_FILENO, TCIFLUSH);
-
-  // One byte at a time, so that a key typed after this one stays for the shell.
-  std::string key;
-  while (!is_whole_key(key)) {
-    if (!key.empty() && !readable_within(STDIN_FILENO, kKeyRestMs)) break;
-    char byte;
-    ssize_t n = ::read(STDIN_FILENO, &byte, 1);
-    if (n == 1) {
-      key += byte;
-      if (owed && is_whole_key(key) && is_answer(key, owed)) {
-        key.clear();
-        owed = nullptr;
-      }
-    } else if (n < 0 && errno == EINTR) {
-      hand_over();
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      wait_until(STDIN_FILENO, POLLIN);
-    } else {
-      break;  // the end of the input, or an error: no key is coming
-    }
-  }
-
+  read_key(owed);
   if (run_terminal) {
     set_mode(before);
   } else if (terminal) {

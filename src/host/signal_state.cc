@@ -113,6 +113,17 @@ void publish() {
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
+// Arms `slot` with terminal `fd` and the settings `saved` to put back on it, in the order a
+// handler relies on: it reads the fd first, and the settings only while the fd is set. The
+// slot is disarmed while the settings are copied, so that no handler sees half of them.
+void arm(Settings& slot, int fd, const termios& saved) {
+  slot.fd = -1;
+  publish();
+  slot.saved = saved;
+  publish();
+  slot.fd = fd;
+}
+
 // Whether this process may change terminal `fd`: one that is not the controlling terminal,
 // or the controlling terminal while the run is in the foreground. From the background,
 // writing to it or changing its settings would stop the process (SIGTTOU) instead of ending
@@ -319,9 +330,7 @@ void set_restore_bytes(std::string_view bytes) {
 
 bool terminal_taken(int fd, const termios& original) {
   handle_ending_signals();
-  state.taken.saved = original;
-  publish();
-  state.taken.fd = fd;
+  arm(state.taken, fd, original);
   state.continued = 0;
   state.resized = 0;
   state.given_away = 0;
@@ -349,11 +358,7 @@ void terminal_given_back() {
 
 void settings_changed(int fd, const termios& saved) {
   handle_ending_signals();
-  state.changed.fd = -1;
-  publish();
-  state.changed.saved = saved;
-  publish();
-  state.changed.fd = fd;
+  arm(state.changed, fd, saved);
 }
 
 void settings_restored() {
@@ -364,9 +369,7 @@ void raw_terminal_opened(int fd, const termios& saved) {
   handle_ending_signals();
   Settings* free = slot_of(-1);
   if (!free) return;
-  free->saved = saved;
-  publish();
-  free->fd = fd;
+  arm(*free, fd, saved);
 }
 
 void raw_terminal_closed(int fd) {

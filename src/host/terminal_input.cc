@@ -99,7 +99,7 @@ std::string TerminalInput::read_until(FindAnswer find, Clock::time_point deadlin
   return bytes;
 }
 
-void TerminalInput::give_back(const std::string& keys) {
+void TerminalInput::unread(const std::string& keys) {
   if (keys.empty()) return;
   // Each byte goes back as if typed anew into the run's settings, with nothing that would
   // act on it twice: no return turned into a line feed, no key making a signal, no erase or

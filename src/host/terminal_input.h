@@ -11,7 +11,7 @@ namespace velko {
 
 using Clock = std::chrono::steady_clock;
 
-// The input of the run's terminal, read while its line editing stays on, and given back.
+// The input of the run's terminal, read while its line editing stays on, and put back.
 // For the moment of reading, the last byte of a terminal's answer (R) also ends a line, so
 // that an answer typed into an unfinished line can be read; every key typed before it has
 // been edited by the kernel (erase, kill) and is read as the kernel kept it. What the reads
@@ -29,7 +29,7 @@ class TerminalInput {
   // else waits.
   std::string read_until(FindAnswer find, Clock::time_point deadline);
   // Puts `keys` back into the input, as if typed anew but without being edited again.
-  void give_back(const std::string& keys);
+  void unread(const std::string& keys);
 
  private:
   bool edits_lines() const { return (run_.c_lflag & ICANON) != 0; }

@@ -4,7 +4,7 @@
 
 namespace velko {
 
-std::string command_line(Host& host) {
+std::string joined_arguments(Host& host) {
   std::string line;
   for (const std::string& argument : host.arguments()) {
     if (!line.empty()) line += ' ';

@@ -7,7 +7,7 @@ namespace velko {
 class Host;
 
 // The text after the program name as the program reads it: the host's arguments joined by
-// single blanks.
-std::string command_line(Host& host);
+// single blanks. The run joins them once, as it starts (Runtime::command_line).
+std::string joined_arguments(Host& host);
 
 }  // namespace velko

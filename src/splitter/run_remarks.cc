@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "host/host.h"
-#include "runtime/command_line.h"
 #include "runtime/errors/error_number.h"
 #include "runtime/files/canonical_name.h"
 #include "runtime/files/device_word.h"
@@ -30,7 +29,7 @@ struct RunNames {
 };
 
 RunNames run_names(const Runtime& rt) {
-  std::string tail = command_line(rt.host);
+  const std::string& tail = rt.command_line;
   std::string source = source_name_of(tail);
   return {known_name(source, tail), source + "U", source + "D"};
 }

@@ -33,9 +33,10 @@ enum class HostCall {
 // The call's name as the Host interface spells it, for messages.
 const char* name_of(HostCall call);
 
-// A host that keeps its files in memory and keeps a log of what was done to them. Any call
-// can be made to fail: the k-th call of a kind fails with a chosen errno, a write can be
-// cut short, and a disk can be given a capacity. Paths are absolute, with '/' separators.
+// A host that keeps its files in memory and keeps a log of what was done to them. Each kind of
+// call that HostCall names can be made to fail: the k-th call of that kind fails with a chosen
+// errno; a write can also be cut short, and a disk can be given a capacity. Paths are
+// absolute, with '/' separators.
 class FakeHost final : public Host {
  public:
   FakeHost();

@@ -1,6 +1,6 @@
 #include "support/fake_run.h"
 
-#include "runtime/errors/run_program.h"
+#include "runtime/run/run_program.h"
 #include "splitter/run_sequence.h"
 
 namespace velko::testing {

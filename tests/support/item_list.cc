@@ -9,7 +9,7 @@ namespace velko::testing {
 
 ItemList read_all_items(FakeHost& host, const std::string& source) {
   StringSpace strings;
-  FileTable files(host, strings);
+  FileTable files(host, strings, "");
   ItemList list;
   ByteString item;
   try {

@@ -8,7 +8,7 @@
 #include "runtime/errors/error_number.h"
 #include "runtime/errors/message_table.h"
 #include "runtime/errors/raise_error.h"
-#include "runtime/errors/run_program.h"
+#include "runtime/run/run_program.h"
 #include "runtime/runtime.h"
 #include "runtime/services.h"
 #include "support/fake_run.h"

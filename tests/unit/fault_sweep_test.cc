@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/errors/run_program.h"
+#include "runtime/run/run_program.h"
 #include "splitter/run_sequence.h"
 #include "support/fake_host.h"
 

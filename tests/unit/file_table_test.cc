@@ -22,13 +22,14 @@ constexpr int kBuffer = FileTable::kDefaultBuffer;
 constexpr FileMode kIn = FileMode::input;
 constexpr FileMode kOut = FileMode::output;
 
-// A file table over a fake host whose current directory is /w, holding /w/SRC.
+// A file table over a fake host whose current directory is /w, holding /w/SRC, for a run
+// whose command line is `command_line`.
 struct Files {
   FakeHost host;
   StringSpace strings;
-  FileTable table{host, strings};
+  FileTable table;
 
-  Files() {
+  explicit Files(std::string_view command_line = "") : table(host, strings, command_line) {
     host.add_file("/w/SRC", "line one\r\nline two\r\n");
     host.add_directory("/w/DIR");
     host.set_current_directory("/w");
@@ -251,25 +252,24 @@ TEST(FileTable, OpenForOutputCreatesAMissingFileInUpperCase) {
 // The program upper-cases what the user typed; the file table finds the spelling typed, and
 // writes no file that only reduces to the output's name.
 TEST(FileTable, NamesAreLookedUpAsTheUserTypedThem) {
-  Files f;
+  Files f("dszlog.1");
   f.host.add_file("/w/DszLog.1", "mixed\r\n");
   f.host.add_file("/w/dszlog.1", "typed\r\n");
-  f.host.set_arguments({"dszlog.1"});
   f.table.open("DSZLOG.1", 1, kBuffer, kIn);
   ByteString item;
   f.table.read_item(1, item);
   EXPECT_EQ(item.view(), "typed");
   f.table.close_all_files();
 
-  f.host.add_file("/w/longname.1", "");
-  f.host.add_file("/w/longname1u", "kept");  // its reduced name is LONGNAME.1U
-  f.host.set_arguments({"longname.1"});
-  f.table.open("LONGNAME.1", 1, kBuffer, kIn);
-  f.table.open("LONGNAME.1U", 2, kBuffer, kOut);
-  f.table.write_line(2, "new");
-  f.table.close_all_files();
-  EXPECT_EQ(f.host.contents("/w/longname1u"), "kept");
-  EXPECT_EQ(f.host.contents("/w/LONGNAME.1U"), "new\r\n");
+  Files g("longname.1");
+  g.host.add_file("/w/longname.1", "");
+  g.host.add_file("/w/longname1u", "kept");  // its reduced name is LONGNAME.1U
+  g.table.open("LONGNAME.1", 1, kBuffer, kIn);
+  g.table.open("LONGNAME.1U", 2, kBuffer, kOut);
+  g.table.write_line(2, "new");
+  g.table.close_all_files();
+  EXPECT_EQ(g.host.contents("/w/longname1u"), "kept");
+  EXPECT_EQ(g.host.contents("/w/LONGNAME.1U"), "new\r\n");
 }
 
 TEST(FileTable, TheRecordIsChargedToTheStringSpaceWhileOpen) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runtime/errors/start_up.h"
+#include "runtime/run/start_up.h"
 #include "runtime/runtime.h"
 #include "runtime/services.h"
 #include "splitter/run_sequence.h"

@@ -1,5 +1,8 @@
 #include "runtime/console/cursor_reply.h"
 
+#include <cstddef>
+#include <utility>
+
 namespace velko {
 namespace {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host/host.h"
+#include "host/answer_span.h"
 
 namespace velko {
 

@@ -41,7 +41,7 @@ TerminalDisplay::TerminalDisplay(Host& host, std::unique_ptr<TerminalCodes> code
       codes_(std::move(codes)),
       options_(options),
       first_row_(options.geometry.cursor_row),
-      resume_{options.geometry.cursor_row, options.geometry.cursor_column} {
+      cursor_after_restore_{options.geometry.cursor_row, options.geometry.cursor_column} {
 }
 
 TerminalDisplay::~TerminalDisplay() = default;
@@ -89,26 +89,26 @@ void TerminalDisplay::set_region() {
   // Terminals ignore a region of one row: a window of one row is scrolled by erasing it.
   if (bottom >= 2 && !region.empty()) {
     emit(region);
-    region_set_ = true;
+    shown_.region_set = true;
   }
-  row_ = column_ = 0;  // setting the region moves the cursor
+  shown_.row = shown_.column = 0;  // setting the region moves the cursor
 }
 
 void TerminalDisplay::release_region() {
-  if (!region_set_) return;
+  if (!shown_.region_set) return;
   emit(codes_->whole_screen_region(options_.screen_rows));
-  region_set_ = false;
-  row_ = column_ = 0;
+  shown_.region_set = false;
+  shown_.row = shown_.column = 0;
 }
 
 std::string TerminalDisplay::restore_sequence() const {
   std::string bytes = codes_->reset_attributes();
-  if (region_set_) bytes += codes_->whole_screen_region(options_.screen_rows);
+  if (shown_.region_set) bytes += codes_->whole_screen_region(options_.screen_rows);
   bytes += codes_->autowrap_on();
   if (!direct_) {
-    bytes += codes_->cursor_to(screen_row(resume_.row),
-                               std::min(resume_.column, options_.screen_columns));
-  } else if (direct_cursor_.column != 1) {
+    bytes += codes_->cursor_to(screen_row(cursor_after_restore_.row),
+                               std::min(cursor_after_restore_.column, options_.screen_columns));
+  } else if (direct_->cursor.column != 1) {
     bytes += "\r\n";  // below direct output that ends inside its row (the key-wait prompt)
   }
   return bytes + codes_->show_cursor();
@@ -131,13 +131,15 @@ void TerminalDisplay::write_out() {
 
 void TerminalDisplay::write_out_if_full() {
   if (out_.size() < kWriteSize) return;
-  if (row_ != 0) resume_ = {row_ + top_, column_ != 0 ? column_ : visible_columns()};
+  if (shown_.row != 0)
+    cursor_after_restore_ = {shown_.row + top_,
+                             shown_.column != 0 ? shown_.column : visible_columns()};
   write_out();
 }
 
 void TerminalDisplay::flush(int row, int column) {
   follow(row);
-  resume_ = {row, column};
+  cursor_after_restore_ = {row, column};
   write_out();
 }
 
@@ -149,7 +151,7 @@ void TerminalDisplay::follow(int row) {
   move_to(last, 1);
   // The rows coming in are drawn from the grid; past its columns they stay blank.
   emit(codes_->reset_attributes());
-  attribute_.reset();
+  shown_.attribute.reset();
   for (int i = 0; i < std::min(below, last); ++i)
     emit(codes_->scroll_forward());
   top_ += below;
@@ -159,21 +161,22 @@ void TerminalDisplay::follow(int row) {
 
 void TerminalDisplay::move_to(int row, int column) {
   if (direct_) resume_drawing();
-  if (row == row_ && column == column_) return;
-  if (column == 1 && row == row_ && row_ != 0) {
+  if (row == shown_.row && column == shown_.column) return;
+  if (column == 1 && row == shown_.row && shown_.row != 0) {
     emit("\r");
-  } else if (column == 1 && row == row_ + 1 && row_ != 0 && region_set_ && row_ < region_bottom()) {
+  } else if (column == 1 && row == shown_.row + 1 && shown_.row != 0 && shown_.region_set &&
+             shown_.row < region_bottom()) {
     emit("\r\n");  // above the window's bottom row a line feed moves without scrolling
   } else {
     emit(codes_->cursor_to(row, column));
   }
-  row_ = row;
-  column_ = column;
+  shown_.row = row;
+  shown_.column = column;
 }
 
 void TerminalDisplay::set_attribute(Attribute attribute) {
-  if (attribute_ == attribute) return;
-  attribute_ = attribute;
+  if (shown_.attribute == attribute) return;
+  shown_.attribute = attribute;
   std::string sgr = codes_->reset_attributes();
   if (blinks(attribute)) sgr += codes_->blink();
   if (options_.colour && codes_->colours() >= 8) {
@@ -229,9 +232,9 @@ void TerminalDisplay::write_cells(int row, int column, std::span<const Cell> cel
     auto shown = std::min(cells.size(), static_cast<std::size_t>(visible_columns() - column + 1));
     move_to(row - top_, column);
     put_cells(cells.first(shown));
-    column_ += static_cast<int>(shown);
+    shown_.column += static_cast<int>(shown);
     // In the terminal's last column the cursor stays on its row, at a column not relied on.
-    if (column_ > options_.screen_columns) column_ = 0;
+    if (shown_.column > options_.screen_columns) shown_.column = 0;
   }
   write_out_if_full();
 }
@@ -239,8 +242,8 @@ void TerminalDisplay::write_cells(int row, int column, std::span<const Cell> cel
 void TerminalDisplay::draw_row(const CellGrid& grid, int row, int at) {
   move_to(at, 1);
   put_cells({&grid.at(row, 1), static_cast<std::size_t>(visible_columns())});
-  column_ += visible_columns();
-  if (column_ > options_.screen_columns) column_ = 0;
+  shown_.column += visible_columns();
+  if (shown_.column > options_.screen_columns) shown_.column = 0;
 }
 
 void TerminalDisplay::paint_blanks(int row, int from, int to, Attribute fill) {
@@ -249,8 +252,8 @@ void TerminalDisplay::paint_blanks(int row, int from, int to, Attribute fill) {
   move_to(row - top_, from);
   set_attribute(fill);
   emit(std::string(to - from + 1, ' '));
-  column_ += to - from + 1;
-  if (column_ > options_.screen_columns) column_ = 0;
+  shown_.column += to - from + 1;
+  if (shown_.column > options_.screen_columns) shown_.column = 0;
 }
 
 void TerminalDisplay::pay_owed_blanks() {
@@ -278,7 +281,7 @@ void TerminalDisplay::scroll_up(int top, int bottom, Attribute fill) {
   int shown_bottom = region_bottom();
   if (shown_bottom < 1) return;
   if (shown_bottom == 1) return blank_row(bottom, fill);  // a window of one row
-  if (!region_set_ && shown_bottom < options_.screen_rows && !codes_->delete_line().empty() &&
+  if (!shown_.region_set && shown_bottom < options_.screen_rows && !codes_->delete_line().empty() &&
       !codes_->insert_line().empty()) {
     // No region, and the last row is in view: the window's top row out, and a blank row in
     // at its bottom, above the last row, which stays where it is.
@@ -287,7 +290,7 @@ void TerminalDisplay::scroll_up(int top, int bottom, Attribute fill) {
     emit(codes_->delete_line());
     move_to(shown_bottom, 1);
     emit(codes_->insert_line());
-    row_ = column_ = 0;  // some terminals move the cursor to column 1, some do not
+    shown_.row = shown_.column = 0;  // some terminals move the cursor to column 1, some do not
   } else {
     move_to(shown_bottom, 1);
     // A terminal that erases with the background colour gives the new row the fill
@@ -330,16 +333,12 @@ void TerminalDisplay::write_direct(int row, int column, std::string_view bytes) 
     emit(codes_->autowrap_on());
     Position start{screen_row(row), std::min(column, options_.screen_columns)};
     move_to(start.row, start.column);
-    direct_ = true;
-    direct_start_ = start;
-    direct_cursor_ = start;
-    direct_scrolls_ = 0;
-    direct_bytes_.clear();
+    direct_ = DirectOutput{start, {}, 0, start};
   }
   emit(bytes);
-  follow_direct(bytes, direct_cursor_, direct_scrolls_);
-  if (direct_bytes_.size() + bytes.size() <= kMaxDirectBytes) direct_bytes_ += bytes;
-  row_ = column_ = 0;
+  follow_direct(bytes, direct_->cursor, direct_->scrolls);
+  if (direct_->bytes.size() + bytes.size() <= kMaxDirectBytes) direct_->bytes += bytes;
+  shown_.row = shown_.column = 0;
   write_out();
 }
 
@@ -369,8 +368,7 @@ void TerminalDisplay::follow_direct(std::string_view bytes, Position& at, int& s
 }
 
 void TerminalDisplay::resume_drawing() {
-  direct_ = false;
-  direct_bytes_.clear();
+  direct_.reset();
   stop_wrap();
   set_region();
 }
@@ -390,7 +388,7 @@ void TerminalDisplay::repaint(const CellGrid& grid, int lift) {
     if (options_.screen_columns > visible_columns()) {
       // Past the grid's columns the row is the terminal's own, blank.
       emit(codes_->reset_attributes());
-      attribute_.reset();
+      shown_.attribute.reset();
       emit(codes_->erase_to_end_of_line());
     }
   }
@@ -405,35 +403,33 @@ void TerminalDisplay::redraw(const CellGrid& grid, int cursor_row) {
   // What is still unwritten was drawn for the screen as it was; the grid holds all of it.
   out_.clear();
   owed_.reset();
-  attribute_.reset();
-  bool was_direct = std::exchange(direct_, false);
+  shown_ = {};
+  std::optional<DirectOutput> direct = std::exchange(direct_, std::nullopt);
   // A terminal shorter than the grid shows the rows that end at the cursor's, as a terminal
   // made shorter keeps the rows at its cursor.
   top_ = std::max(0, std::min(cursor_row, options_.geometry.rows) - options_.screen_rows);
   emit(codes_->reset_attributes());
   stop_wrap();
-  region_set_ = false;
   set_region();
   if (cursor_hidden_) emit(codes_->hide_cursor());
-  row_ = column_ = 0;
   // Only the run's own rows are drawn again; those above it are the user's. Direct output
   // that scrolled the screen had moved them up: they are drawn that much higher, and it is
   // replayed from that much higher, so that it scrolls nothing again.
-  int lift = was_direct ? direct_scrolls_ : 0;
+  int lift = direct ? direct->scrolls : 0;
   repaint(grid, lift);
-  if (was_direct) {
+  if (direct) {
     release_region();
     emit(codes_->autowrap_on());
-    Position start{std::clamp(direct_start_.row - lift, 1, options_.screen_rows),
-                   std::min(direct_start_.column, options_.screen_columns)};
+    Position start{std::clamp(direct->start.row - lift, 1, options_.screen_rows),
+                   std::min(direct->start.column, options_.screen_columns)};
     emit(codes_->cursor_to(start.row, start.column));
-    emit(direct_bytes_);
-    direct_ = true;
+    emit(direct->bytes);
     // Where the replay leaves the cursor; the scrolls stay counted from the first start.
     int replayed_scrolls = 0;
-    direct_cursor_ = start;
-    follow_direct(direct_bytes_, direct_cursor_, replayed_scrolls);
-    row_ = column_ = 0;
+    direct->cursor = start;
+    follow_direct(direct->bytes, direct->cursor, replayed_scrolls);
+    direct_ = std::move(direct);
+    shown_.row = shown_.column = 0;
   }
   write_out();
 }
@@ -442,7 +438,7 @@ void TerminalDisplay::give_back(int row, int column) {
   follow(row);
   pay_owed_blanks();
   emit(codes_->reset_attributes());
-  attribute_.reset();
+  shown_.attribute.reset();
   release_region();
   emit(codes_->autowrap_on());
   if (!direct_) move_to(screen_row(row), std::min(column, options_.screen_columns));

@@ -110,16 +110,29 @@ class TerminalDisplay final : public Display {
   // The window's bottom row on the terminal: R-1, or the terminal's last row when it has fewer.
   int region_bottom() const;
 
+  // What the terminal is known to show, as the bytes sent so far leave it.
+  struct Shown {
+    int row = 0;  // where the terminal's cursor is; 0: not known
+    int column = 0;
+    std::optional<Attribute> attribute;  // the terminal's current attribute, when known
+    bool region_set = false;             // the window's scroll region is set
+  };
+  // Direct output since drawing last stopped: where it began on the terminal, its bytes (for
+  // a redraw), how often it has scrolled the screen since, and where it has left the cursor.
+  struct DirectOutput {
+    Position start{1, 1};
+    std::string bytes;
+    int scrolls = 0;
+    Position cursor{1, 1};
+  };
+
   Host& host_;
   std::unique_ptr<TerminalCodes> codes_;
   TerminalOptions options_;
   std::string out_;
-  int row_ = 0;  // where the terminal's cursor is; 0: not known
-  int column_ = 0;
-  std::optional<Attribute> attribute_;  // the terminal's current attribute, when known
+  Shown shown_;
   bool taken_over_ = false;
   bool given_back_ = false;
-  bool region_set_ = false;
   bool cursor_hidden_ = false;
   // The cells of a row that a scroll brought in whose fill attribute is not painted yet.
   struct Owed {
@@ -134,15 +147,10 @@ class TerminalDisplay final : public Display {
   bool owns_last_row_ = false;      // whether the run has written or cleared row R
   // Where a signal would leave the cursor: the console's cursor at the last flush, or the
   // terminal's after the last cells drawn.
-  Position resume_;
+  Position cursor_after_restore_;
   std::string restore_;  // the restore bytes the host holds
-  // Direct output since drawing last stopped: where it began on the terminal, its bytes (for a
-  // redraw), how often it has scrolled the screen since, and where it has left the cursor.
-  bool direct_ = false;
-  Position direct_start_{1, 1};
-  std::string direct_bytes_;
-  int direct_scrolls_ = 0;
-  Position direct_cursor_{1, 1};
+  // While direct output is on the terminal, what a redraw replays of it.
+  std::optional<DirectOutput> direct_;
 };
 
 // The terminal display for standard output: null when standard output is not a terminal,

@@ -24,15 +24,10 @@ constexpr Message kMessages[] = {
 #define VELKO_RECORD(name, number, text) {record_id(number), text},
     VELKO_ERROR_NUMBERS(VELKO_RECORD)
 #undef VELKO_RECORD
-        {0x10FF, "Unprintable error"},
-    {0x8007, "Hit any key to return to system"},
-    {0x8008, " in "},
-    {0x800A, "line "},
-    {0x800B, "module "},
-    {0x800C, " at address "},
-    {0x9400, "No line number in "},
-    {0x9AFF, "\r\nrun-time error "},
-    {kEnd, ""},
+#define VELKO_PIECE(name, id, text) {id, text},
+        VELKO_MESSAGES(VELKO_PIECE)
+#undef VELKO_PIECE
+            {kEnd, ""},
 };
 
 }  // namespace

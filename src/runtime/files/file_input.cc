@@ -1,12 +1,16 @@
+// The file table's input half: the end-of-file test and read item, on a file opened for
+// input. Opening and closing, and the table itself, are in file_table.cc; the output half is
+// in file_output.cc.
+
+#include "runtime/files/file_table.h"
+
 #include <utility>
 
-#include "host/host.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/file_record.h"
-#include "runtime/files/file_table.h"
 #include "runtime/files/input_cursor.h"
 #include "runtime/files/item_reader.h"
-#include "runtime/strings/string_buffer.h"
+#include "runtime/strings/byte_string.h"
 #include "runtime/strings/string_ops.h"
 
 namespace velko {
@@ -17,7 +21,7 @@ int FileTable::end_of_file(int number) try {
   if (file->mode == FileMode::output) raise_error(ErrorNumber::bad_file_mode);
   InputCursor in(host_, *file);
   if (in.next() == InputCursor::kEnd) return -1;
-  in.give_back();
+  in.unread();
   return 0;
 } catch (RunTimeError& error) {
   error.about(name_of(number));

@@ -1,10 +1,15 @@
+// The file table's output half: write line, and the buffer of a file opened for output,
+// stored into and written out to the host. Opening and closing, and the table itself, are in
+// file_table.cc; the input half is in file_input.cc.
+
+#include "runtime/files/file_table.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "host/host.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/file_record.h"
-#include "runtime/files/file_table.h"
 #include "runtime/files/host_errors.h"
 
 namespace velko {
@@ -35,11 +40,11 @@ void FileTable::store(int number, std::string_view bytes) {
       bytes.remove_prefix(1);
       continue;
     }
-    if (file.position == file.buffer.size()) write_out(number, false);
-    std::size_t room = file.buffer.size() - file.position;
+    if (file.waiting == file.buffer.size()) write_out(number, false);
+    std::size_t room = file.buffer.size() - file.waiting;
     std::size_t run = file.character_device ? 1 : std::min(room, bytes.size());
-    std::memcpy(file.buffer.data() + file.position, bytes.data(), run);
-    file.position += run;
+    std::memcpy(file.buffer.data() + file.waiting, bytes.data(), run);
+    file.waiting += run;
     bytes.remove_prefix(run);
   }
 }
@@ -54,15 +59,15 @@ void FileTable::write_out(int number, bool closing) {
       raise_error(write_error(cut.error, on_disk));
     }
   }
-  if (file.position == 0) return;
-  HostResult<std::size_t> write = host_.write_file(file.handle, file.buffer.data(), file.position);
-  if (write.value == file.position) {
-    file.position = 0;
+  if (file.waiting == 0) return;
+  HostResult<std::size_t> write = host_.write_file(file.handle, file.buffer.data(), file.waiting);
+  if (write.value == file.waiting) {
+    file.waiting = 0;
     return;
   }
   // Keep what the host did not take, so that nothing is written twice.
-  std::memmove(file.buffer.data(), file.buffer.data() + write.value, file.position - write.value);
-  file.position -= write.value;
+  std::memmove(file.buffer.data(), file.buffer.data() + write.value, file.waiting - write.value);
+  file.waiting -= write.value;
   // A full disk ends the file at once; what the host accepted stays in it.
   if (closing || ends_the_file(write.error)) remove(number);
   raise_error(write_error(write.error, on_disk));

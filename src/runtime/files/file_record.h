@@ -40,7 +40,8 @@ struct FileRecord {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> identity;
   FileBuffer buffer;
   std::size_t valid = 0;            // input: bytes the last host read delivered
-  std::size_t position = 0;         // input: the next byte to deliver; output: bytes waiting
+  std::size_t next_byte = 0;        // input: where in the buffer the next byte to deliver is
+  std::size_t waiting = 0;          // output: the bytes in the buffer not yet written out
   bool more_data = true;            // input: cleared for good at the end of data
   bool truncation_pending = false;  // output: the first write-out cuts the file first
   bool bare_line_feed = false;      // input: a line feed was read that followed no CR

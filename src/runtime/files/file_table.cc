@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "host/host.h"
-#include "runtime/command_line.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/canonical_name.h"
 #include "runtime/files/device_word.h"
@@ -19,7 +18,6 @@
 namespace velko {
 namespace {
 
-constexpr std::size_t kDefaultBufferSize = 512;
 constexpr int kLastFileNumber = 255;
 
 // Gives a freshly opened handle back when the open fails after the host has opened it.
@@ -44,7 +42,8 @@ bool is_printer_option(std::string_view options) {
 
 }  // namespace
 
-FileTable::FileTable(Host& host, StringSpace& strings) : host_(host), strings_(strings) {
+FileTable::FileTable(Host& host, StringSpace& strings, std::string_view command_line)
+    : host_(host), strings_(strings), command_line_(command_line) {
 }
 
 FileTable::~FileTable() {
@@ -77,7 +76,7 @@ void FileTable::open(std::string_view name, int number, int buffer_request, File
   std::optional<DeviceWord> device = device_word(name);
   std::optional<CanonicalName> canonical;
   if (!device) {
-    std::string typed = typed_spelling(name, command_line(host_));
+    std::string typed = typed_spelling(name, command_line_);
     // A directory that was removed while the run went on cannot be the root instead.
     HostResult<std::string> current = host_.current_directory();
     if (!current.ok() && needs_current_directory(typed)) {
@@ -98,9 +97,9 @@ void FileTable::open(std::string_view name, int number, int buffer_request, File
   } else {
     open_host_file(*canonical, number, mode, buffer_size);
   }
-  names_[number] = known_name(name, command_line(host_));
+  names_[number] = known_name(name, command_line_);
 } catch (RunTimeError& error) {
-  error.about(known_name(name, command_line(host_)));
+  error.about(known_name(name, command_line_));
   throw;
 }
 
@@ -298,7 +297,7 @@ void FileTable::remove(int number) {
 void FileTable::forget(int number) {
   FileRecord& file = *records_[number];
   if (file.bare_line_feed && bare_line_feeds_in_.empty()) bare_line_feeds_in_ = names_[number];
-  strings_.give_back(file.room);
+  strings_.release(file.room);
   records_[number].reset();
 }
 

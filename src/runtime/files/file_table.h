@@ -26,16 +26,22 @@ struct FoundFile;
 // read item, write line and close all files. Every failure is raised as a run-time
 // error; a failure that ends a file's life removes the file before the error is raised.
 // Each operation names its file in any error that leaves it, whatever raised it inside.
+// Opening and closing are in file_table.cc, the input half in file_input.cc and the output
+// half in file_output.cc.
+// The table keeps its own copy of the command line it is given, the text the user typed after
+// the program name: a name is looked up with the letters spelled as typed there, and named so
+// in errors and on standard error.
 class FileTable {
  public:
   static constexpr int kDefaultBuffer = kDefaultBufferRequest;
 
-  FileTable(Host& host, StringSpace& strings);
+  FileTable(Host& host, StringSpace& strings, std::string_view command_line);
   ~FileTable();
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
 
-  // Opens `name` as file `number`. `buffer_request` is -1 for the default 512 bytes.
+  // Opens `name` as file `number`. `buffer_request` is kDefaultBufferRequest for a buffer of
+  // kDefaultBufferSize bytes.
   void open(std::string_view name, int number, int buffer_request, FileMode mode);
   // -1 when no more data can be read from input file `number`, 0 otherwise.
   int end_of_file(int number);
@@ -84,6 +90,7 @@ class FileTable {
 
   Host& host_;
   StringSpace& strings_;
+  const std::string command_line_;
   std::array<std::unique_ptr<FileRecord>, 256> records_;
   // Kept after a close, for the line that names the file of a failure.
   std::array<std::string, 256> names_;

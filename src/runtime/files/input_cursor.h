@@ -21,22 +21,22 @@ class InputCursor {
   // The next byte (0 to 255), or kEnd at the end of data. Raises when the host refuses the read.
   int next() {
     FileRecord& f = file_;
-    if (f.more_data && f.position < f.valid) {
-      auto byte = static_cast<unsigned char>(f.buffer[f.position]);
+    if (f.more_data && f.next_byte < f.valid) {
+      auto byte = static_cast<unsigned char>(f.buffer[f.next_byte]);
       if (byte != kEndOfText || f.character_device) {
-        ++f.position;
+        ++f.next_byte;
         return byte;
       }
     }
     return next_at_buffer_end();
   }
   // Steps back over the byte just delivered, so that the next call delivers it again.
-  void give_back() { --file_.position; }
+  void unread() { --file_.next_byte; }
   // The bytes that the next calls of next() would deliver from the buffer as it is, up to
   // (not including) the first of `stops`, which should hold byte 26: for a scan that takes
   // them all at once with skip().
   std::string_view run_before(const ByteSet& stops) const;
-  void skip(std::size_t count) { file_.position += count; }
+  void skip(std::size_t count) { file_.next_byte += count; }
   // Steps over the NUL bytes that the buffer holds next, a word at a time: a log that a crash
   // left full of them goes by as fast as other bytes do.
   void skip_nuls();

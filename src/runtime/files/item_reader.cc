@@ -50,7 +50,7 @@ void gather_run(InputCursor& in, StringBuilder& text, const ByteSet& stops) {
 void end_line(InputCursor& in) {
   if (!in.reads_line_feed_after_return()) return;
   int c = in.next();
-  if (c != kEnd && c != kLineFeed) in.give_back();
+  if (c != kEnd && c != kLineFeed) in.unread();
 }
 
 int skip_blanks(InputCursor& in) {
@@ -81,7 +81,7 @@ void scan_quoted(InputCursor& in, StringBuilder& text) {
   if (c == kReturn) {
     end_line(in);
   } else if (c != kComma && c != kEnd) {
-    in.give_back();
+    in.unread();
   }
 }
 
@@ -104,7 +104,7 @@ void scan_plain(InputCursor& in, StringBuilder& text, int c) {
     } else if (kPlainStops.contains(static_cast<char>(c))) {
       gather(text, c);  // byte 26 from a stream, which is data there
     } else {
-      in.give_back();  // to be gathered with the run it begins
+      in.unread();  // to be gathered with the run it begins
     }
     gather_run(in, text, kPlainStops);
     c = in.next();

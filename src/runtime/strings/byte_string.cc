@@ -49,7 +49,7 @@ StringBuffer* ByteString::release_for_reuse() noexcept {
 
 void ByteString::release() noexcept {
   if (!space_) return;
-  space_->give_back(StringSpace::string_cost(length_));
+  space_->release(StringSpace::string_cost(length_));
   if (buffer_) buffer_->drop();
   space_ = nullptr;
   buffer_ = nullptr;

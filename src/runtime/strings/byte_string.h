@@ -37,7 +37,7 @@ class ByteString {
   ByteString(const ByteString&) = delete;
   ByteString& operator=(const ByteString&) = delete;
   ~ByteString() {
-    if (space_) release();  // only a charged string has anything to give back
+    if (space_) release();  // only a charged string has anything to release
   }
 
   // A new string holding a copy of `bytes`; raises 14 when it does not fit in `space`.

@@ -17,7 +17,7 @@ StringBuilder::StringBuilder(StringSpace& space, StringBuffer* reused)
 }
 
 StringBuilder::~StringBuilder() {
-  space_.give_back(room_);
+  space_.release(room_);
   if (buffer_) buffer_->drop();
 }
 
@@ -47,7 +47,7 @@ ByteString StringBuilder::take(std::string_view part) {
   if (!part.empty() && part.data() != buffer_->data())
     std::memmove(buffer_->data(), part.data(), part.size());
   buffer_->used = part.size();
-  space_.give_back(std::exchange(room_, 0));
+  space_.release(std::exchange(room_, 0));
   return ByteString::take(space_, std::exchange(buffer_, nullptr));
 }
 

@@ -15,7 +15,7 @@ void StringSpace::take_record_room(int bytes) {
   used_ += bytes;
 }
 
-void StringSpace::give_back(int bytes) noexcept {
+void StringSpace::release(int bytes) noexcept {
   assert(bytes <= used_);
   used_ -= bytes;
 }

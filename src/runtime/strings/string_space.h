@@ -44,7 +44,7 @@ class StringSpace {
   // Takes room for a file record; raises 7 "Out of memory" when it does not fit.
   void take_record_room(int bytes);
   // Called from destructors, so it cannot fail.
-  void give_back(int bytes) noexcept;
+  void release(int bytes) noexcept;
 
   int size() const { return size_; }
   int used() const { return used_; }

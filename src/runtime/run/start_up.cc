@@ -1,4 +1,4 @@
-#include "runtime/errors/start_up.h"
+#include "runtime/run/start_up.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "runtime/errors/error_trap.h"
+#include "runtime/run/error_trap.h"
 
-#include "runtime/errors/ending.h"
+#include "runtime/run/ending.h"
 #include "runtime/runtime.h"
 
 namespace velko {
@@ -15,12 +15,11 @@ void arm_error_trap(Runtime& rt, ProgramStep target, CallSite at) {
   e.trap_target = target;
   if (!target && e.in_handler) {
     e.in_handler = false;
-    fatal_report(rt);
-    ending_sequence(rt);
+    end_with_report(rt);
   }
 }
 
-ProgramStep take_error(Runtime& rt, const RunTimeError& error) {
+void note_error(Runtime& rt, const RunTimeError& error) {
   ErrorState& e = rt.errors;
   e.current = number_of(error.number);
   if (e.first_error == 0) {
@@ -29,13 +28,17 @@ ProgramStep take_error(Runtime& rt, const RunTimeError& error) {
     if (e.first_cause.file.empty()) e.first_cause.file = rt.files.name_being_read();
   }
   e.location = location_of(e.call_in_progress);
-  if (!e.in_handler && e.current < kFirstUntrappable && e.trap_target) {
-    e.in_handler = true;
-    return e.trap_target;
+}
+
+ProgramStep take_error(Runtime& rt, const RunTimeError& error) {
+  note_error(rt, error);
+  ErrorState& e = rt.errors;
+  if (e.in_handler || e.current >= kFirstUntrappable || !e.trap_target) {
+    e.in_handler = false;
+    return nullptr;
   }
-  e.in_handler = false;
-  fatal_report(rt);
-  ending_sequence(rt);
+  e.in_handler = true;
+  return e.trap_target;
 }
 
 }  // namespace velko

@@ -13,11 +13,14 @@ struct Runtime;
 
 // Closes every file, restores the console and has the host end the process with the run's
 // exit status.
-// An error while the files are closed gives a fatal report, and the ending goes on.
+// An error while the files are closed gives a fatal report, and the closing goes on.
 [[noreturn]] void ending_sequence(Runtime& rt);
 
 // Reports the current error on standard output, with the location of the call it struck.
 void fatal_report(Runtime& rt);
+
+// Ends the run after an error that is not trapped: its fatal report, then the ending.
+[[noreturn]] void end_with_report(Runtime& rt);
 
 // Writes `text` straight to standard output, past the console, whose cursor then follows
 // each line end as a line advance would move it, without scrolling.

@@ -1,14 +1,14 @@
-#include "runtime/errors/ending.h"
+#include "runtime/run/ending.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "host/host.h"
-#include "runtime/errors/error_trap.h"
 #include "runtime/errors/message_table.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/typed_spelling.h"
+#include "runtime/run/error_trap.h"
 #include "runtime/runtime.h"
 
 namespace velko {
@@ -80,6 +80,21 @@ void state_reason(Runtime& rt) {
   if (!text.empty()) rt.host.write_standard_error(text);
 }
 
+// An error while the files close is never trapped now: it gets its report, and the closing
+// goes on with the files that are still open. Each file leaves the table before its error is
+// raised, so the loop ends.
+void close_every_file(Runtime& rt) {
+  for (;;) {
+    try {
+      rt.files.close_all_files();
+      return;
+    } catch (const RunTimeError& error) {
+      note_error(rt, error);
+      fatal_report(rt);
+    }
+  }
+}
+
 }  // namespace
 
 void write_direct(Runtime& rt, std::string_view text) {
@@ -108,15 +123,14 @@ void end_program(Runtime& rt, CallSite at) {
   ending_sequence(rt);
 }
 
+void end_with_report(Runtime& rt) {
+  fatal_report(rt);
+  ending_sequence(rt);
+}
+
 void ending_sequence(Runtime& rt) {
   rt.errors.in_handler = true;
-  try {
-    rt.files.close_all_files();
-  } catch (const RunTimeError& error) {
-    // Never trapped now: it is reported, and the ending starts again with the files that
-    // are still open. Each file leaves the table before its error is raised, so this ends.
-    take_error(rt, error);
-  }
+  close_every_file(rt);
   if (prompts_for_key(rt)) key_wait_prompt(rt);
   // Only what start-up changed is put back.
   rt.console.restore();
