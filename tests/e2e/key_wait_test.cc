@@ -44,20 +44,6 @@ void start(Pty& pty, const ScratchDirectory& dir, bool read_what_is_left = true)
   if (pty.wait_for("\033[6n")) pty.type("\033[1;1R");
 }
 
-std::string left_over(const Pty& pty) {
-  const std::string& out = pty.output();
-  std::size_t from = out.find("@@left");
-  std::size_t to = out.find("@@end");
-  if (from == std::string::npos || to == std::string::npos) return "(not reported)";
-  std::string hex = out.substr(from + 6, to - from - 6);
-  std::string bytes;
-  for (std::size_t at = 0; (at = hex.find_first_not_of(" \r\n", at)) != std::string::npos;
-       at += 2) {
-    bytes += static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
-  }
-  return bytes;
-}
-
 // Two-byte UTF-8 characters, the ones whose lead byte is the lowest there is among them
 // included: each is one key, read whole, and nothing of it is left for the shell.
 TEST(KeyWait, ATwoByteCharacterIsOneKey) {

@@ -154,4 +154,18 @@ bool Pty::wait_until_stopped(int timeout_ms) {
   return false;
 }
 
+std::string left_over(const Pty& pty) {
+  const std::string& out = pty.output();
+  std::size_t from = out.find("@@left");
+  std::size_t to = out.find("@@end");
+  if (from == std::string::npos || to == std::string::npos) return "(not reported)";
+  std::string hex = out.substr(from + 6, to - from - 6);
+  std::string bytes;
+  for (std::size_t at = 0; (at = hex.find_first_not_of(" \r\n", at)) != std::string::npos;
+       at += 2) {
+    bytes += static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
+  }
+  return bytes;
+}
+
 }  // namespace velko::testing

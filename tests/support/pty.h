@@ -54,4 +54,9 @@ class Pty {
   std::string output_;
 };
 
+// What a program left in the terminal's input for the next reader, as a script after it
+// reported it: `printf '@@left'; od -An -tx1; echo '@@end'`. "(not reported)" when the
+// report is not in the output.
+std::string left_over(const Pty& pty);
+
 }  // namespace velko::testing
