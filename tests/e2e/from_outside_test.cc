@@ -18,12 +18,16 @@
 #include <thread>
 #include <vector>
 
+#include "support/pty.h"
 #include "velko_process.h"
 
 extern char** environ;
 
 namespace velko::e2e {
 namespace {
+
+using testing::same_settings;
+using testing::settings_of;
 
 void sleep_ms(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -83,17 +87,6 @@ class StartedRun {
  private:
   pid_t pid_ = -1;
 };
-
-bool same_settings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-termios settings_of(int fd) {
-  termios t{};
-  ::tcgetattr(fd, &t);
-  return t;
-}
 
 // A pseudo-terminal that nobody has as a controlling terminal: a terminal device that a run
 // can be given by name.

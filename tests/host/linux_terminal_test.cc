@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,22 +26,14 @@
 namespace velko {
 namespace {
 
+using testing::same_settings;
+using testing::settings_of;
+
 using testing::Pty;
 namespace fs = std::filesystem;
 
 char kProgram[] = "velko";
 char* kArgv[] = {kProgram, nullptr};
-
-bool same_settings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-termios settings_of(int fd) {
-  termios t{};
-  ::tcgetattr(fd, &t);
-  return t;
-}
 
 // In the child: a line for the test to read (the terminal makes its line feed CR LF).
 void say(const std::string& line) {

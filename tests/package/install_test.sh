@@ -13,14 +13,7 @@ cd "$(dirname "$0")/../.."
 repo=$PWD
 export LC_ALL=C
 
-passed=0 failed=0
-pass() { passed=$((passed + 1)); echo "ok: $*"; }
-fail() { failed=$((failed + 1)); echo "FAILED: $*" >&2; }
-check() {  # check DESCRIPTION COMMAND...: passes when the command succeeds
-  local what=$1
-  shift
-  if "$@"; then pass "$what"; else fail "$what"; fi
-}
+source tests/package/checks.sh
 
 work=$(mktemp -d /tmp/velko-package-XXXXXX)
 installed_here=0
@@ -179,5 +172,4 @@ if command -v groff >/dev/null; then
 fi
 
 echo
-echo "package: $passed passed, $failed failed"
-((failed == 0))
+checks_done "package"

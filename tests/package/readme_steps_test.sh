@@ -15,14 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 export LC_ALL=C
 
-passed=0 failed=0
-pass() { passed=$((passed + 1)); echo "ok: $*"; }
-fail() { failed=$((failed + 1)); echo "FAILED: $*" >&2; }
-check() {  # check DESCRIPTION COMMAND...: passes when the command succeeds
-  local what=$1
-  shift
-  if "$@"; then pass "$what"; else fail "$what"; fi
-}
+source tests/package/checks.sh
 
 as_root_in_ci=0
 if [[ ${CI:-} == true && $(id -u) == 0 ]]; then as_root_in_ci=1; fi
@@ -134,5 +127,4 @@ else
 fi
 
 echo
-echo "README steps: $passed passed, $failed failed"
-((failed == 0))
+checks_done "README steps"

@@ -154,6 +154,17 @@ bool Pty::wait_until_stopped(int timeout_ms) {
   return false;
 }
 
+termios settings_of(int fd) {
+  termios t{};
+  ::tcgetattr(fd, &t);
+  return t;
+}
+
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
 std::string left_over(const Pty& pty) {
   const std::string& out = pty.output();
   std::size_t from = out.find("@@left");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <functional>
 #include <string>
@@ -53,6 +54,11 @@ class Pty {
   pid_t pid_ = -1;
   std::string output_;
 };
+
+// A terminal's settings as tcgetattr gives them, and whether two are the same in every flag
+// and control character (the speeds aside).
+termios settings_of(int fd);
+bool same_settings(const termios& a, const termios& b);
 
 // What a program left in the terminal's input for the next reader, as a script after it
 // reported it: `printf '@@left'; od -An -tx1; echo '@@end'`. "(not reported)" when the

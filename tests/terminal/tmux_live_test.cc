@@ -66,6 +66,16 @@ class Live : public testing::TmuxTest {
     ASSERT_TRUE(pane.wait_for_text("SCANNING LOG.1")) << "the banner shows before the log comes";
   }
 
+  // Starts velko on a FIFO log from an interactive shell in `pane`, after the shell command
+  // `before`, as a user types it, and waits for its banner.
+  void start_in_shell(Pane& pane, const std::string& before) {
+    ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
+    pane.start_shell();
+    ASSERT_TRUE(pane.wait_for_text("$"));
+    pane.send_keys("'" + before + kVelko + " LOG.1' Enter");
+    ASSERT_TRUE(pane.wait_for_text("SCANNING LOG.1"));
+  }
+
   // Each pass opens the FIFO anew; the second writer must not come before the first pass has
   // closed it, which is when the upper file is complete.
   void feed_both_passes(Pane& pane) {
@@ -173,11 +183,7 @@ TEST_F(Live, AHangupTheCallerIgnoresStaysIgnored) {
 
 TEST_F(Live, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
   Pane pane(80, 25);
-  ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
-  pane.start_shell();
-  ASSERT_TRUE(pane.wait_for_text("$"));
-  pane.send_keys("'stty -g > before; clear; " + kVelko + " LOG.1' Enter");
-  ASSERT_TRUE(pane.wait_for_text("SCANNING LOG.1"));
+  start_in_shell(pane, "stty -g > before; clear; ");
   pane.send_keys("C-z");
   ASSERT_TRUE(pane.wait_for_text("Stopped"));
   EXPECT_EQ(pane.show("#{cursor_flag} #{scroll_region_upper},#{scroll_region_lower}"), "1 0,24");
@@ -237,11 +243,7 @@ TEST_F(Live, KeysTypedDuringARunKeepTheTerminalsLineEditing) {
 
 TEST_F(Live, CtrlDDuringARunLeavesTheShellAlive) {
   Pane pane(80, 25);
-  ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
-  pane.start_shell();
-  ASSERT_TRUE(pane.wait_for_text("$"));
-  pane.send_keys("'clear; " + kVelko + " LOG.1' Enter");
-  ASSERT_TRUE(pane.wait_for_text("SCANNING LOG.1"));
+  start_in_shell(pane, "clear; ");
   pane.send_keys("C-d");
   sleep_ms(200);
   feed_both_passes(pane);
@@ -257,11 +259,7 @@ TEST_F(Live, CtrlDDuringARunLeavesTheShellAlive) {
 // that the stop gave back and the shell now has.
 TEST_F(Live, KillEndsAStoppedRun) {
   Pane pane(80, 25);
-  ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
-  pane.start_shell();
-  ASSERT_TRUE(pane.wait_for_text("$"));
-  pane.send_keys("'stty -g > before; clear; " + kVelko + " LOG.1' Enter");
-  ASSERT_TRUE(pane.wait_for_text("SCANNING LOG.1"));
+  start_in_shell(pane, "stty -g > before; clear; ");
   std::string pid = pane.pid_of("velko");
   ASSERT_FALSE(pid.empty());
   pane.send_keys("C-z");
@@ -284,11 +282,7 @@ TEST_F(Live, KillEndsAStoppedRun) {
 // What was on the screen above the run is the user's: a resume and a resize leave it.
 TEST_F(Live, RedrawsKeepTheRowsAboveTheRun) {
   Pane pane(80, 25);
-  ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
-  pane.start_shell();
-  ASSERT_TRUE(pane.wait_for_text("$"));
-  pane.send_keys("'clear; echo earlier output; " + kVelko + " LOG.1' Enter");
-  ASSERT_TRUE(pane.wait_for_text("SCANNING LOG.1"));
+  start_in_shell(pane, "clear; echo earlier output; ");
   pane.send_keys("C-z");
   ASSERT_TRUE(pane.wait_for_text("Stopped"));
   pane.send_keys("fg Enter");
