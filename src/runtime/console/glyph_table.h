@@ -1,9 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velko {
 
@@ -22,7 +22,9 @@ class GlyphTable {
   std::string_view operator[](std::uint8_t code) const { return glyphs_[code]; }
 
  private:
-  std::array<std::string, 256> glyphs_;
+  // On the heap: a table held in place is 8 KiB, and every frame that may make one, the
+  // start of every run among them, would grow by that much stack whether it makes one or not.
+  std::vector<std::string> glyphs_ = std::vector<std::string>(256);
 };
 
 }  // namespace velko

@@ -47,7 +47,7 @@ class RedirectedOutput {
   Host& host_;
   std::string pending_;
   std::uint8_t column_ = 1;
-  std::unique_ptr<GlyphTable> glyphs_;  // 8 KiB, seldom needed
+  std::unique_ptr<GlyphTable> glyphs_;  // seldom needed
 };
 
 }  // namespace velko

@@ -51,7 +51,7 @@ FileTable::~FileTable() {
 }
 
 FileRecord* FileTable::find(int number) const {
-  if (number < 1 || number > kLastFileNumber) return nullptr;
+  if (number < 1 || static_cast<std::size_t>(number) >= records_.size()) return nullptr;
   return records_[number].get();
 }
 
@@ -60,13 +60,15 @@ bool FileTable::is_open(int number) const {
 }
 
 std::string_view FileTable::name_of(int number) const {
-  if (number < 1 || number > kLastFileNumber) return {};
+  if (number < 1 || static_cast<std::size_t>(number) >= names_.size()) return {};
   return names_[number];
 }
 
 std::string FileTable::name_being_read() const {
-  for (int number = 1; number <= kLastFileNumber; ++number) {
-    if (records_[number] && records_[number]->mode == FileMode::input) return names_[number];
+  for (std::size_t number = 1; number < records_.size(); ++number) {
+    if (records_[number] && records_[number]->mode == FileMode::input) {
+      return std::string(name_of(static_cast<int>(number)));
+    }
   }
   return {};
 }
@@ -85,7 +87,7 @@ void FileTable::open(std::string_view name, int number, int buffer_request, File
     canonical = canonical_name(typed, directory_components(current.value));
   }
   if (number < 1 || number > kLastFileNumber) raise_error(ErrorNumber::bad_file_name_or_number);
-  if (records_[number]) raise_error(ErrorNumber::file_already_open);
+  if (find(number)) raise_error(ErrorNumber::file_already_open);
   if (buffer_request == 0 || (buffer_request < 0 && buffer_request != kDefaultBuffer)) {
     raise_error(ErrorNumber::illegal_function_call);
   }
@@ -97,6 +99,7 @@ void FileTable::open(std::string_view name, int number, int buffer_request, File
   } else {
     open_host_file(*canonical, number, mode, buffer_size);
   }
+  if (names_.size() <= static_cast<std::size_t>(number)) names_.resize(number + 1);
   names_[number] = known_name(name, command_line_);
 } catch (RunTimeError& error) {
   error.about(known_name(name, command_line_));
@@ -267,12 +270,13 @@ void FileTable::add_record(std::unique_ptr<FileRecord> record, int number,
   record->room = room;
   record->buffer.resize(record->character_device ? 1 : buffer_size);
   record->truncation_pending = record->mode == FileMode::output && !record->character_device;
+  if (records_.size() <= static_cast<std::size_t>(number)) records_.resize(number + 1);
   records_[number] = std::move(record);
 }
 
 void FileTable::close_all_files() {
-  for (int number = 1; number <= kLastFileNumber; ++number) {
-    if (records_[number]) close_file(number);
+  for (std::size_t number = 1; number < records_.size(); ++number) {
+    if (records_[number]) close_file(static_cast<int>(number));
   }
 }
 
@@ -296,7 +300,7 @@ void FileTable::remove(int number) {
 
 void FileTable::forget(int number) {
   FileRecord& file = *records_[number];
-  if (file.bare_line_feed && bare_line_feeds_in_.empty()) bare_line_feeds_in_ = names_[number];
+  if (file.bare_line_feed && bare_line_feeds_in_.empty()) bare_line_feeds_in_ = name_of(number);
   strings_.release(file.room);
   records_[number].reset();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -91,9 +90,12 @@ class FileTable {
   Host& host_;
   StringSpace& strings_;
   const std::string command_line_;
-  std::array<std::unique_ptr<FileRecord>, 256> records_;
+  // By file number, each grown only as far as the highest number opened: a run opens two or
+  // three files, and tables of all 255 would cost every run a loop over each at every open and
+  // at the end, and 10 KiB more of its first stack frame.
+  std::vector<std::unique_ptr<FileRecord>> records_;
   // Kept after a close, for the line that names the file of a failure.
-  std::array<std::string, 256> names_;
+  std::vector<std::string> names_;
   std::string bare_line_feeds_in_;
   StringBuffer* reusable_buffer_ = nullptr;  // an item's text that no string needs any more
   // Every file on disk opened in the run, by host identity, open or closed since.
