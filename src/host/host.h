@@ -146,8 +146,9 @@ class Host {
 
   // The process.
   virtual std::vector<std::string> arguments() = 0;  // after the program name
-  // The environment's entries, NAME=value, as long as the host lives.
-  virtual std::vector<std::string_view> environment() = 0;
+  // The value of the environment's first entry `name`=value, as long as the host lives;
+  // nothing when no entry has that name.
+  virtual std::optional<std::string_view> environment_value(std::string_view name) = 0;
   virtual bool standard_output_is_terminal() = 0;
   virtual bool standard_input_is_terminal() = 0;
   // What standard output is when it is a file on disk, as it was at the first ask; nothing for

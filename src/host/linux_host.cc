@@ -270,11 +270,17 @@ std::vector<std::string> LinuxHost::arguments() {
   return arguments_;
 }
 
-std::vector<std::string_view> LinuxHost::environment() {
-  std::vector<std::string_view> entries;
-  for (char** entry = environ; entry && *entry; ++entry)
-    entries.emplace_back(*entry);
-  return entries;
+std::optional<std::string_view> LinuxHost::environment_value(std::string_view name) {
+  // Each entry is compared only as far as it matches: measuring every entry of a long
+  // environment would cost more than the rest of a short run's start.
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const char* at = *entry;
+    std::size_t i = 0;
+    while (i < name.size() && at[i] == name[i])
+      ++i;
+    if (i == name.size() && at[i] == '=') return std::string_view(at + i + 1);
+  }
+  return std::nullopt;
 }
 
 bool LinuxHost::standard_output_is_terminal() {

@@ -37,7 +37,7 @@ class LinuxHost final : public Host {
   HostResult<HostLinkInfo> link_info(const std::string& path) override;
 
   std::vector<std::string> arguments() override;
-  std::vector<std::string_view> environment() override;
+  std::optional<std::string_view> environment_value(std::string_view name) override;
   bool standard_output_is_terminal() override;
   bool standard_input_is_terminal() override;
   std::optional<HostFileInfo> standard_output_file() override;

@@ -196,6 +196,21 @@ TEST_F(LinuxHostTest, KnowsTheCurrentDirectory) {
   fs::current_path(before);
 }
 
+TEST_F(LinuxHostTest, FindsAnEnvironmentEntryByItsWholeName) {
+  ::setenv("VELKO_TEST_ENTRY", " a value=with an equals sign", 1);
+  ::setenv("VELKO_TEST_ENTRY_LONGER", "another", 1);
+  ::setenv("VELKO_TEST_EMPTY", "", 1);
+  EXPECT_EQ(host_.environment_value("VELKO_TEST_ENTRY"), " a value=with an equals sign");
+  EXPECT_EQ(host_.environment_value("VELKO_TEST_ENTRY_LONGER"), "another");
+  EXPECT_EQ(host_.environment_value("VELKO_TEST_EMPTY"), "");
+  // A name is never found by a part of it, nor by the start of a longer one.
+  EXPECT_EQ(host_.environment_value("VELKO_TEST_ENTR"), std::nullopt);
+  EXPECT_EQ(host_.environment_value("VELKO_TEST_ENTRY_LONGER_STILL"), std::nullopt);
+  EXPECT_EQ(host_.environment_value("velko_test_entry"), std::nullopt);
+  for (const char* name : {"VELKO_TEST_ENTRY", "VELKO_TEST_ENTRY_LONGER", "VELKO_TEST_EMPTY"})
+    ::unsetenv(name);
+}
+
 TEST_F(LinuxHostTest, LinksAreToldApartAndLocksAreExclusive) {
   std::ofstream(at("file")) << "x";
   fs::create_symlink(at("file"), at("link"));

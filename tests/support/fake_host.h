@@ -118,8 +118,13 @@ class FakeHost final : public Host {
   HostResult<HostLinkInfo> link_info(const std::string& path) override;
 
   std::vector<std::string> arguments() override { return arguments_; }
-  std::vector<std::string_view> environment() override {
-    return {environment_.begin(), environment_.end()};
+  std::optional<std::string_view> environment_value(std::string_view name) override {
+    for (std::string_view entry : environment_) {
+      if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=') {
+        return entry.substr(name.size() + 1);
+      }
+    }
+    return std::nullopt;
   }
   bool standard_output_is_terminal() override { return stdout_is_terminal_; }
   bool standard_input_is_terminal() override { return stdin_is_terminal_; }

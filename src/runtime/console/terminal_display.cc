@@ -27,10 +27,8 @@ constexpr int kDefaultRows = 25;
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool asks_for_no_colour(Host& host) {
-  for (std::string_view entry : host.environment()) {
-    if (entry.starts_with("NO_COLOR=")) return entry.size() > 9;
-  }
-  return false;
+  std::optional<std::string_view> value = host.environment_value("NO_COLOR");
+  return value && !value->empty();
 }
 
 }  // namespace

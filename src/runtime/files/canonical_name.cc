@@ -2,6 +2,7 @@
 
 #include "runtime/errors/raise_error.h"
 #include "runtime/strings/ascii_case.h"
+#include "runtime/strings/byte_set.h"
 
 namespace velko {
 namespace {
@@ -25,9 +26,11 @@ std::string upper(std::string_view s) {
   raise_error(ErrorNumber::bad_file_name);
 }
 
-bool is_refused(unsigned char c) {
-  return c < 32 ||
-         std::string_view("\"+,:;<=>[]|").find(static_cast<char>(c)) != std::string_view::npos;
+// Besides the control bytes, no name may hold these.
+constexpr ByteSet kRefusedPunctuation("\"+,:;<=>[]|");
+
+bool is_refused(char c) {
+  return static_cast<unsigned char>(c) < 32 || kRefusedPunctuation.contains(c);
 }
 
 // The 8.3 shape: a ninth byte before the dot starts the extension, the extension keeps
@@ -109,6 +112,7 @@ CanonicalName canonical_name(std::string_view typed,
   char first_separator = '\\';
   if (rest.empty() || !is_separator(rest[0])) {
     if (name.drive != kHostDrive) raise_error(ErrorNumber::device_unavailable);
+    name.components.reserve(current_directory.size() + 1);
     for (const std::string& part : current_directory) {
       name.components.push_back({'\\', reduced_name(part).value_or(upper(part)), part, true});
     }
@@ -118,6 +122,7 @@ CanonicalName canonical_name(std::string_view typed,
   }
 
   std::vector<Token> tokens = split(rest, first_separator);
+  name.components.reserve(name.components.size() + tokens.size());
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     add_typed(name, tokens[i], i + 1 == tokens.size());
   }
@@ -137,7 +142,7 @@ bool needs_current_directory(std::string_view typed) {
 std::optional<std::string> reduced_name(std::string_view entry) {
   if (!entry.empty() && entry[0] == '.') return std::nullopt;
   for (char c : entry) {
-    if (is_refused(static_cast<unsigned char>(c))) return std::nullopt;
+    if (is_refused(c)) return std::nullopt;
   }
   return shaped(upper(entry));
 }
@@ -146,7 +151,7 @@ ComponentFault component_fault(std::string_view component, bool last) {
   if (component == "." || component == "..") return {};
   if (!component.empty() && component[0] == '.') return {NameFault::leading_dot};
   for (char c : component) {
-    if (is_refused(static_cast<unsigned char>(c)) || (last && (c == '*' || c == '?'))) {
+    if (is_refused(c) || (last && (c == '*' || c == '?'))) {
       return {NameFault::refused_byte, c};
     }
   }

@@ -41,13 +41,11 @@ bool support_layer_starts(Host& host) {
 
 // A string "NO87=" at the start of an environment entry makes start-up show what follows it.
 void show_no87(Host& host) {
-  for (std::string_view entry : host.environment()) {
-    if (!entry.starts_with("NO87=")) continue;
-    std::size_t start = entry.find_first_not_of(' ', 5);
-    if (start != std::string_view::npos) {
-      host.write_standard_output(std::string(entry.substr(start)) + "\r\n");
-    }
-    return;
+  std::optional<std::string_view> value = host.environment_value("NO87");
+  if (!value) return;
+  std::size_t start = value->find_first_not_of(' ');
+  if (start != std::string_view::npos) {
+    host.write_standard_output(std::string(value->substr(start)) + "\r\n");
   }
 }
 
