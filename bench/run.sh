@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Redirected runs: velko against velko_floor (the fewest host calls that keep what a user can
 # observe, and no work), with cat and an awk split of the same log beside them, as ratios of
-# medians measured in one run in rounds that take turns; and the instructions of each run.
+# medians measured in one run in rounds that take turns; and the instructions and page faults of
+# each run.
 # Exits 1 when a ratio misses its aim. See bench/README.md.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -124,16 +125,18 @@ printf '  %-44s %6.3f\n' "floor fits.1 / awk split" "$(median_ratio timings.csv 
 printf '  %-44s %6.3f\n' "velko fits.1 / cat" "$(median_ratio timings.csv "velko fits" "cat fits")"
 
 echo
-echo "instructions (valgrind --tool=callgrind), whole process"
+echo "instructions (valgrind --tool=callgrind) and page faults, whole process"
+printf '  %-44s %12s %8s\n' command instructions faults
 for run in "velko fits.1" "floor fits.1 0" "velko fails.1" "floor fails.1 $stop_fails" \
   "velko empty.1" "floor empty.1 0"; do
   read -r program log stop_at <<<"$run"
   if [[ $program == velko ]]; then
-    count=$(instructions "$velko" "$log")
+    command=("$velko" "$log")
   else
-    count=$(instructions "$floor" "$log" "$stop_at")
+    command=("$floor" "$log" "$stop_at")
   fi
-  printf '  %-44s %12s\n' "$program $log" "$count"
+  printf '  %-44s %12s %8s\n' "$program $log" "$(instructions "${command[@]}")" \
+    "$("$build/bench/velko_page_faults" "${command[@]}")"
 done
 
 if ((missed)); then
