@@ -87,12 +87,6 @@ bool keys_can_be_unread() {
   return n != 1 || setting != '0' || has_sys_admin();
 }
 
-// Whether `fd` has a byte to read within `timeout_ms`.
-bool readable_within(int fd, int timeout_ms) {
-  pollfd ready{fd, POLLIN, 0};
-  return retry([&] { return ::poll(&ready, 1, timeout_ms); }) > 0;
-}
-
 // Runs `body` with the user's own LC_CTYPE, which the run otherwise leaves alone: the
 // run-time's byte rules never depend on the C library's locale.
 template <class Body>
@@ -209,7 +203,7 @@ std::string LinuxHost::ask_terminal(std::string_view query, FindAnswer find, int
   if (!keys_can_be_unread() && keys_waiting(fd, mode_)) return {};
   Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   // An ending signal now would lose the keys read and not yet put back.
-  signal_state::hold_signals();
+  sigset_t before = signal_state::hold_signals();
   TerminalInput input(fd, mode_, run_mode_);
   // Keys typed ahead are read first, so that none of them is taken for the answer.
   std::string keys = input.read_waiting_keys();
@@ -221,7 +215,7 @@ std::string LinuxHost::ask_terminal(std::string_view query, FindAnswer find, int
     owed_until_ = deadline + std::chrono::milliseconds(kOwedAnswerMs);
   }
   input.unread(keys + after);
-  signal_state::release_signals();
+  signal_state::release_signals(before);
   return answer;
 }
 
@@ -231,13 +225,13 @@ void LinuxHost::take_late_answer() {
   if (!find || !keys_can_be_unread()) return;
   ControllingTerminal tty;
   if (!is_run_terminal(tty)) return;
-  signal_state::hold_signals();
+  sigset_t before = signal_state::hold_signals();
   TerminalInput input(tty.fd(), mode_, run_mode_);
   std::string keys = input.read_waiting_keys();
   if (!find(keys)) keys += input.read_until(find, owed_until_);
   take_answer(keys, find);
   input.unread(keys);
-  signal_state::release_signals();
+  signal_state::release_signals(before);
 }
 
 void LinuxHost::read_key(FindAnswer owed) {

@@ -90,7 +90,6 @@ struct State {
   volatile sig_atomic_t given_away = 0;
   bool installed = false;
   bool breaks_ignored = false;
-  sigset_t before_hold;
   struct sigaction found[NSIG];  // each handled signal's disposition before the run's
   struct sigaction suspend;      // the run's own for SIGTSTP
 };
@@ -169,6 +168,14 @@ void give_terminal_back_now() {
   put_back(state.taken);
 }
 
+// Every terminal the run changed, in the order a handler that ends the run needs.
+void put_every_terminal_back() {
+  for (const Settings& raw : state.raw)
+    put_back(raw);
+  put_back(state.changed);
+  give_terminal_back_now();
+}
+
 void unblock(int signal_number) {
   sigset_t only;
   sigemptyset(&only);
@@ -178,10 +185,7 @@ void unblock(int signal_number) {
 
 void on_ending_signal(int signal_number) {
   int saved_errno = errno;
-  for (const Settings& raw : state.raw)
-    put_back(raw);
-  put_back(state.changed);
-  give_terminal_back_now();
+  put_every_terminal_back();
   ::sigaction(signal_number, &state.found[signal_number], nullptr);
   unblock(signal_number);
   ::raise(signal_number);
@@ -207,10 +211,7 @@ bool ran_out_of_memory() {
     if (lack_of_memory.previous) lack_of_memory.previous();
     std::abort();
   }
-  for (const Settings& raw : state.raw)
-    put_back(raw);
-  put_back(state.changed);
-  give_terminal_back_now();
+  put_every_terminal_back();
   const char* line = lack_of_memory.line;
   std::size_t size = lack_of_memory.length;
   while (size > 0) {
@@ -310,13 +311,15 @@ void ignore_break_signals() {
   for_each_signal(Treatment::break_request, [&](int s) { ::sigaction(s, &ignore, nullptr); });
 }
 
-void hold_signals() {
+sigset_t hold_signals() {
   sigset_t held = all_handled();
-  ::sigprocmask(SIG_BLOCK, &held, &state.before_hold);
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &held, &before);
+  return before;
 }
 
-void release_signals() {
-  ::sigprocmask(SIG_SETMASK, &state.before_hold, nullptr);
+void release_signals(const sigset_t& before) {
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void set_restore_bytes(std::string_view bytes) {

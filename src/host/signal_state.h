@@ -1,5 +1,6 @@
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <string_view>
@@ -33,9 +34,10 @@ void end_when_memory_runs_out(std::string_view line, int status);
 void ignore_break_signals();
 
 // Holds every signal that a handler here acts on until release_signals, so that none comes
-// while the run holds keys it has read from the terminal and must give back.
-void hold_signals();
-void release_signals();
+// while the run holds keys it has read from the terminal and must give back. Returns the
+// signal mask before, which release_signals puts back.
+sigset_t hold_signals();
+void release_signals(const sigset_t& before);
 
 // The bytes that put the terminal's display back ("" for none).
 void set_restore_bytes(std::string_view bytes);

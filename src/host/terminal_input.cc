@@ -23,13 +23,22 @@ int milliseconds_until(Clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-// Whether `fd` has something to read within `timeout_ms`; false once it has hung up.
+// The settings `mode` with line editing off and reads that never wait: only then does an
+// unfinished line count, and read, as input.
+termios without_line_editing(const termios& mode) {
+  termios raw = mode;
+  raw.c_lflag &= ~ICANON;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+}  // namespace
+
 bool readable_within(int fd, int timeout_ms) {
   pollfd ready{fd, POLLIN, 0};
   return retry([&] { return ::poll(&ready, 1, timeout_ms); }) > 0 && (ready.revents & POLLIN);
 }
-
-}  // namespace
 
 TerminalInput::TerminalInput(int fd, const termios& current, const termios& run)
     : fd_(fd), current_(current), run_(run), reading_(current) {
@@ -67,11 +76,7 @@ void TerminalInput::read_finished_lines(std::string& keys, FindAnswer find,
 void TerminalInput::read_unfinished_line(std::string& keys) {
   // Only line editing off makes an unfinished line readable. It holds no end-of-file key,
   // which would have finished it.
-  termios raw = reading_;
-  raw.c_lflag &= ~ICANON;
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  if (edits_lines()) set(raw);
+  if (edits_lines()) set(without_line_editing(reading_));
   char chunk[256];
   while (readable_within(fd_, 0)) {
     ssize_t n = retry([&] { return ::read(fd_, chunk, sizeof chunk); });
@@ -79,15 +84,6 @@ void TerminalInput::read_unfinished_line(std::string& keys) {
     keys.append(chunk, static_cast<std::size_t>(n));
   }
   if (edits_lines()) set(reading_);
-}
-
-std::string TerminalInput::read_waiting_keys() {
-  set(reading_);
-  std::string keys;
-  read_finished_lines(keys, nullptr, Clock::now());
-  read_unfinished_line(keys);
-  set(current_);
-  return keys;
 }
 
 std::string TerminalInput::read_until(FindAnswer find, Clock::time_point deadline) {
@@ -131,10 +127,7 @@ std::string take_answer(std::string& bytes, FindAnswer find) {
 
 bool keys_waiting(int fd, const termios& current) {
   // With line editing on, the count leaves out an unfinished line: it is off for the moment.
-  termios raw = current;
-  raw.c_lflag &= ~ICANON;
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
+  termios raw = without_line_editing(current);
   retry([&] { return ::tcsetattr(fd, TCSANOW, &raw); });
   int count = 0;
   bool waiting = ::ioctl(fd, FIONREAD, &count) == 0 && count > 0;

@@ -4,8 +4,9 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
-#include "host/host.h"
+#include "host/answer_span.h"
 
 namespace velko {
 
@@ -24,7 +25,7 @@ class TerminalInput {
   TerminalInput(int fd, const termios& current, const termios& run);
 
   // Every key waiting now: the finished lines, then the unfinished one.
-  std::string read_waiting_keys();
+  std::string read_waiting_keys() { return read_until(nullptr, Clock::now()); }
   // What comes until `find` sees the answer among it, or until `deadline`, then whatever
   // else waits.
   std::string read_until(FindAnswer find, Clock::time_point deadline);
@@ -47,6 +48,8 @@ class TerminalInput {
   termios reading_;
 };
 
+// Whether `fd` has something to read within `timeout_ms`; false once it has hung up.
+bool readable_within(int fd, int timeout_ms);
 // Whether the answer that `find` looks for takes up the whole of `bytes`.
 bool is_answer(std::string_view bytes, FindAnswer find);
 // The answer that `find` sees in `bytes`, taken out of them; "" when there is none.
