@@ -1,6 +1,5 @@
 #include "splitter/run_remarks.h"
 
-#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -54,14 +53,11 @@ std::string shell_word(std::string_view text) {
   }
   bool control = false;
   for (char c : text)
-    control = control || static_cast<unsigned char>(c) < 32 || c == 127;
+    control = control || is_control_byte(c);
   std::string quoted = control ? "$'" : "'";
   for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (control && (byte < 32 || byte == 127)) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", unsigned{byte});
-      quoted += escape;
+    if (control && is_control_byte(c)) {
+      append_hex_escape(quoted, c);
     } else if (c == '\'') {
       quoted += control ? "\\'" : "'\\''";
     } else if (c == '\\' && control) {
@@ -107,19 +103,15 @@ bool exists(const Runtime& rt, std::string_view path) {
   return full && rt.host.find_entry(*full).ok();
 }
 
-// Whether a new link `name` in `directory` would be no new name to velko: velko would find
-// another entry by it (in any case, or by the entry's 8.3 form), or its outputs would replace
-// one. Taken too when the directory cannot be listed, since nothing can be promised then.
-bool taken(const Runtime& rt, std::string_view directory, std::string_view name) {
-  std::optional<std::string> path = full_path(rt, std::string(directory) + ".");
-  if (!path) return true;
-  HostResult<std::vector<std::string>> listing = rt.host.list_directory(*path);
-  if (!listing.ok()) return true;
+// Whether a new link `name` beside the entries `listing` would be no new name to velko: velko
+// would find another entry by it (in any case, or by the entry's 8.3 form), or its outputs
+// would replace one.
+bool taken(const std::vector<std::string>& listing, std::string_view name) {
   std::string dos(name);
   for (char& c : dos)
     c = upper_cased(c);
   const std::string reached[] = {dos, dos + "U", dos + "D"};
-  for (const std::string& entry : listing.value) {
+  for (const std::string& entry : listing) {
     std::optional<std::string> reduced = reduced_name(entry);
     for (const std::string& n : reached) {
       if (same_upper_cased(entry, n) || reduced == n) return true;
@@ -130,7 +122,8 @@ bool taken(const Runtime& rt, std::string_view directory, std::string_view name)
 
 // A command, run in the directory `here` (relative to the current one, "" for it), that
 // reaches the log `log` through a new link with a short name beside it; "" when the log is
-// not there by its typed name nor by its DOS form, or when every short name is taken.
+// not there by its typed name nor by its DOS form, or when every short name is taken (as all
+// are when the directory cannot be listed, since nothing can be promised then).
 std::string link_command(const Runtime& rt, std::string_view here, std::string_view log) {
   std::string directory = directory_of(log);
   std::string target(last_component(log));
@@ -140,10 +133,14 @@ std::string link_command(const Runtime& rt, std::string_view here, std::string_v
     if (!reduced || !exists(rt, at + *reduced)) return {};
     target = *reduced;
   }
+  std::optional<std::string> directory_path = full_path(rt, at + ".");
+  if (!directory_path) return {};
+  HostResult<std::vector<std::string>> listing = rt.host.list_directory(*directory_path);
+  if (!listing.ok()) return {};
   std::string base = short_base(target);
   for (char n = '1'; n <= '9'; ++n) {
     std::string link = base + '.' + n;
-    if (taken(rt, at, link)) continue;
+    if (taken(listing.value, link)) continue;
     return "ln -s " + shell_word(target) + " " + shell_word(directory + link) + " && velko " +
            shell_word(directory + link);
   }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,9 +24,7 @@ class RedirectedOutput {
   // take as a control the console did not ask for, or that is not ASCII, is written as its
   // glyph from `glyphs`, in one column. The bell, the tab, the line ends and bytes 11 and 12
   // are written as they are.
-  void show_on_terminal(GlyphTable glyphs) {
-    glyphs_ = std::make_unique<GlyphTable>(std::move(glyphs));
-  }
+  void show_on_terminal(GlyphTable glyphs) { glyphs_.emplace(std::move(glyphs)); }
 
   void put(unsigned char byte);
   // Puts every byte of `text`, a run of ordinary bytes at a time.
@@ -47,7 +45,7 @@ class RedirectedOutput {
   Host& host_;
   std::string pending_;
   std::uint8_t column_ = 1;
-  std::unique_ptr<GlyphTable> glyphs_;  // seldom needed
+  std::optional<GlyphTable> glyphs_;  // only on a terminal
 };
 
 }  // namespace velko

@@ -33,15 +33,14 @@ bool is_refused(char c) {
   return static_cast<unsigned char>(c) < 32 || kRefusedPunctuation.contains(c);
 }
 
-// The 8.3 shape: a ninth byte before the dot starts the extension, the extension keeps
-// three bytes and drops the rest, and a second dot has no shape.
-std::optional<std::string> shaped(std::string_view component) {
+// The 8.3 shape of a component that breaks no rule: a ninth byte before the dot starts the
+// extension, and the extension keeps three bytes and drops the rest.
+std::string shaped(std::string_view component) {
   std::string out;
   bool in_extension = false;
   std::size_t base = 0, extension = 0;
   for (char c : component) {
     if (c == '.') {
-      if (in_extension) return std::nullopt;
       in_extension = true;
       out += '.';
       continue;
@@ -140,9 +139,9 @@ bool needs_current_directory(std::string_view typed) {
 }
 
 std::optional<std::string> reduced_name(std::string_view entry) {
-  if (!entry.empty() && entry[0] == '.') return std::nullopt;
-  for (char c : entry) {
-    if (is_refused(c)) return std::nullopt;
+  // "." and ".." break no rule as components of a typed name, but are no entry's other name.
+  if (entry.starts_with('.') || component_fault(entry, false).fault != NameFault::none) {
+    return std::nullopt;
   }
   return shaped(upper(entry));
 }

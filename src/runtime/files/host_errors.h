@@ -5,8 +5,6 @@
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/file_mode.h"
 
-#include <optional>
-
 namespace velko {
 
 // What the errors the host reports mean to the run-time, in one place: no other file looks at

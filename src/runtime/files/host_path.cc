@@ -164,10 +164,9 @@ FoundFile find_file(Host& host, const CanonicalName& name, FileMode mode) {
     }
     // The last component's spellings are opened; a directory's are looked at.
     std::optional<std::string> entry =
-        last ? entry_named(host, directory, part, last, mode,
-                           [&](const std::string& at) { return opens.entry_there(at); })
-             : entry_named(host, directory, part, last, mode,
-                           [&](const std::string& at) { return host.find_entry(at).ok(); });
+        entry_named(host, directory, part, last, mode, [&](const std::string& at) {
+          return last ? opens.entry_there(at) : host.find_entry(at).ok();
+        });
     if (!entry && !last) raise_error(ErrorNumber::path_not_found);
     path += entry.value_or(part.text);
   }

@@ -2,7 +2,6 @@
 #include "runtime/strings/ascii_case.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace velko {
 
@@ -27,16 +26,21 @@ std::string known_name(std::string_view name, std::string_view command_line) {
 std::string printable_name(std::string_view name) {
   std::string shown;
   for (char c : name) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", unsigned{byte});
-      shown += escape;
+    if (is_control_byte(c)) {
+      append_hex_escape(shown, c);
     } else {
       shown += c;
     }
   }
   return shown;
+}
+
+void append_hex_escape(std::string& text, char c) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  auto byte = static_cast<unsigned char>(c);
+  text += "\\x";
+  text += kDigits[byte >> 4];
+  text += kDigits[byte & 15];
 }
 
 }  // namespace velko

@@ -20,4 +20,12 @@ std::string known_name(std::string_view name, std::string_view command_line);
 // the terminal, stands as \xHH.
 std::string printable_name(std::string_view name);
 
+// Whether `c` is a control byte (below 32, or 127), which printable_name escapes.
+inline bool is_control_byte(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  return byte < 32 || byte == 127;
+}
+// Appends `c` as \xHH.
+void append_hex_escape(std::string& text, char c);
+
 }  // namespace velko
