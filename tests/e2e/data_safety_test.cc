@@ -12,7 +12,6 @@
 #include <chrono>
 #include <string>
 #include <thread>
-#include <utility>
 
 #include "support/fifo.h"
 #include "support/shell.h"
@@ -134,25 +133,6 @@ bool locked_elsewhere(const std::string& path) {
   return held;
 }
 
-// Kills a run started in the background, and waits until it is gone, when the test is over
-// however it ends.
-class BackgroundRun {
- public:
-  explicit BackgroundRun(std::string pid) : pid_(std::move(pid)) {}
-  BackgroundRun(const BackgroundRun&) = delete;
-  BackgroundRun& operator=(const BackgroundRun&) = delete;
-  ~BackgroundRun() { kill(); }
-  void kill() {
-    if (pid_.empty()) return;
-    shell("kill -KILL " + pid_ + " 2>/dev/null; while kill -0 " + pid_ +
-          " 2>/dev/null; do sleep 0.01; done");
-    pid_.clear();
-  }
-
- private:
-  std::string pid_;
-};
-
 // Two runs on one output: the first holds it from its open to its close, a second is refused
 // at once and cuts nothing, and the first one's lock goes when it is killed.
 TEST(DataSafety, AnOutputThatAnotherRunWritesIsRefusedUntilThatRunEnds) {
@@ -164,11 +144,7 @@ TEST(DataSafety, AnOutputThatAnotherRunWritesIsRefusedUntilThatRunEnds) {
   ASSERT_EQ(::link((scratch / "LOG.1U").c_str(), (scratch / "LOG.2U").c_str()), 0);
 
   // The first run holds its upper file open while it waits for the rest of its log.
-  std::string pid = shell("cd " + shell_quoted(scratch.path()) + " && { " + kVelko +
-                          " LOG.1 </dev/null >/dev/null 2>&1 & echo $!; }");
-  ASSERT_FALSE(pid.empty());
-  pid.pop_back();
-  BackgroundRun first(pid);
+  StartedRun first(scratch.path(), {"LOG.1"});
   int fifo = testing::open_fifo_for_writing(scratch / "LOG.1", 5000);
   ASSERT_GE(fifo, 0);
   ASSERT_EQ(::write(fifo, "Z first\r\n", 9), 9);

@@ -4,9 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,12 +14,9 @@
 #include <cstring>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "support/pty.h"
 #include "velko_process.h"
-
-extern char** environ;
 
 namespace velko::e2e {
 namespace {
@@ -32,61 +27,6 @@ using testing::settings_of;
 void sleep_ms(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
-
-// velko on LOG.1 in `dir`, not waited for: standard input from /dev/null, standard output and
-// error into the directory's files out and err. Killed, should the test end first.
-class StartedRun {
- public:
-  explicit StartedRun(const ScratchDirectory& dir) {
-    std::string program = VELKO_BINARY;
-    std::string out = dir / "out", err = dir / "err", where = dir.path();
-    char name[] = "LOG.1";
-    char* argv[] = {program.data(), name, nullptr};
-    std::vector<char*> envp;
-    for (char** entry = environ; entry && *entry; ++entry) {
-      if (std::strncmp(*entry, "NO87=", 5) != 0) envp.push_back(*entry);
-    }
-    envp.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ != 0) return;
-    rlimit no_core{0, 0};  // a run that a signal kills leaves no core file
-    ::setrlimit(RLIMIT_CORE, &no_core);
-    int in = ::open("/dev/null", O_RDONLY);
-    int to = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int errors = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || to < 0 || errors < 0 || ::dup2(in, 0) < 0 || ::dup2(to, 1) < 0 ||
-        ::dup2(errors, 2) < 0 || ::chdir(where.c_str()) != 0) {
-      ::_exit(127);
-    }
-    ::execve(program.c_str(), argv, envp.data());
-    ::_exit(127);
-  }
-  ~StartedRun() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  StartedRun(const StartedRun&) = delete;
-  StartedRun& operator=(const StartedRun&) = delete;
-
-  pid_t pid() const { return pid_; }
-  // The exit status, minus the signal that ended it, or 1000 when it has not ended in time.
-  int wait(int timeout_ms = 10000) {
-    for (int waited = 0; waited < timeout_ms; waited += 10) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-      }
-      sleep_ms(10);
-    }
-    return 1000;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 // A pseudo-terminal that nobody has as a controlling terminal: a terminal device that a run
 // can be given by name.
@@ -126,7 +66,7 @@ TEST(FromOutside, AnEndingSignalPutsBackATerminalOpenedAsTheLog) {
     SCOPED_TRACE(strsignal(signal_number));
     ScratchDirectory dir;
     ASSERT_EQ(::symlink(terminal.path().c_str(), (dir / "LOG.1").c_str()), 0);
-    StartedRun run(dir);
+    StartedRun run(dir.path(), {"LOG.1"}, dir / "out", dir / "err");
     bool raw = false;
     for (int i = 0; i < 500 && !raw; ++i, sleep_ms(10))
       raw = (terminal.settings().c_lflag & ICANON) == 0;
@@ -152,7 +92,7 @@ TEST(FromOutside, AFifoOutputWhoseReaderLeavesEndsWithADeviceError) {
   int reader = ::open((dir / "LOG.1U").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
   ::fcntl(reader, F_SETPIPE_SZ, 4096);
-  StartedRun run(dir);
+  StartedRun run(dir.path(), {"LOG.1"}, dir / "out", dir / "err");
   char first[512];
   ssize_t got = -1;
   for (int i = 0; i < 500 && got <= 0; ++i, sleep_ms(10))

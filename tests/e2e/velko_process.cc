@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 extern char** environ;
 
@@ -59,6 +61,26 @@ class Capture {
   int fd_ = -1;
 };
 
+// The test's environment, less any NO87= entry, which would make velko print its value. The
+// entries are the environment's own: the list lasts as long as they do.
+std::vector<char*> velko_environment() {
+  std::vector<char*> envp;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    if (std::string_view(*entry).substr(0, 5) != "NO87=") envp.push_back(*entry);
+  }
+  envp.push_back(nullptr);
+  return envp;
+}
+
+// The program and its arguments as execve takes them, pointing into `words`.
+std::vector<char*> argument_vector(std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (std::string& word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
 std::string read_whole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -73,17 +95,10 @@ Finished run_velko(const std::string& directory, const std::vector<std::string>&
   // Everything the child needs is made before the fork: between fork and exec it may only
   // make system calls.
   std::string program = VELKO_BINARY;
-  std::vector<std::string> copies = arguments;
-  std::vector<char*> argv{program.data()};
-  for (std::string& argument : copies)
-    argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  std::vector<char*> envp;
-  for (char** entry = environ; entry && *entry; ++entry) {
-    if (std::string_view(*entry).substr(0, 5) != "NO87=") envp.push_back(*entry);
-  }
-  envp.push_back(nullptr);
+  std::vector<std::string> words{program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv = argument_vector(words);
+  std::vector<char*> envp = velko_environment();
 
   const char* standard_output = output == StandardOutput::null_device   ? "/dev/null"
                                 : output == StandardOutput::full_device ? "/dev/full"
@@ -118,6 +133,55 @@ Finished run_velko(const std::string& directory, const std::vector<std::string>&
   if (!standard_output) finished.output = out.bytes();
   finished.errors = err.bytes();
   return finished;
+}
+
+StartedRun::StartedRun(const std::string& directory, const std::vector<std::string>& arguments,
+                       const std::optional<std::string>& output,
+                       const std::optional<std::string>& errors) {
+  // As in run_velko, the child only makes system calls between fork and exec.
+  std::string program = VELKO_BINARY;
+  std::vector<std::string> words{program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv = argument_vector(words);
+  std::vector<char*> envp = velko_environment();
+  std::string output_path = output.value_or("/dev/null");
+  std::string errors_path = errors.value_or("/dev/null");
+  rlimit no_core{0, 0};
+
+  pid_ = ::fork();
+  if (pid_ < 0) fail("fork");
+  if (pid_ != 0) return;
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  int to = ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int err = ::open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (in < 0 || to < 0 || err < 0 || ::dup2(in, STDIN_FILENO) < 0 ||
+      ::dup2(to, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0 ||
+      ::chdir(directory.c_str()) != 0) {
+    ::_exit(127);
+  }
+  ::execve(program.c_str(), argv.data(), envp.data());
+  ::_exit(127);
+}
+
+int StartedRun::wait(int timeout_ms) {
+  for (int waited = 0; waited < timeout_ms; waited += 10) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return 1000;
+}
+
+void StartedRun::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
 }
 
 ScratchDirectory::ScratchDirectory() {

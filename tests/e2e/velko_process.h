@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +26,30 @@ enum class StandardOutput { captured, null_device, full_device };
 // value. A `file_size_limit` above 0 caps every file the run writes at that many bytes.
 Finished run_velko(const std::string& directory, const std::vector<std::string>& arguments,
                    StandardOutput output = StandardOutput::captured, long file_size_limit = 0);
+
+// velko with `arguments` in `directory`, started and not waited for: standard input from
+// /dev/null, standard output and standard error into the files `output` and `errors` (made
+// or emptied), or to /dev/null without them, and the environment as for run_velko. A run
+// that a signal kills leaves no core file. Killed and reaped, should the test end first.
+class StartedRun {
+ public:
+  StartedRun(const std::string& directory, const std::vector<std::string>& arguments,
+             const std::optional<std::string>& output = std::nullopt,
+             const std::optional<std::string>& errors = std::nullopt);
+  StartedRun(const StartedRun&) = delete;
+  StartedRun& operator=(const StartedRun&) = delete;
+  ~StartedRun() { kill(); }
+
+  pid_t pid() const { return pid_; }
+  // The exit status, minus the signal that ended it, or 1000 when it has not ended within
+  // `timeout_ms`.
+  int wait(int timeout_ms = 10000);
+  // Kills the run, if it still runs, and waits until it is gone.
+  void kill();
+
+ private:
+  pid_t pid_ = -1;
+};
 
 // A fresh directory under /tmp, removed with everything in it when the object goes. Its path
 // is short on purpose: the run-time charges each open file's full name to the string space.
