@@ -19,16 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::crlf;
 using testing::error_screen;
+using testing::lf;
 using testing::Lines;
 using testing::shell_quoted;
 using testing::success_screen;
-
-std::string lf(const Lines& lines) {
-  std::string out;
-  for (const std::string& line : lines)
-    out += line + "\n";
-  return out;
-}
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())

@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::crlf;
 using testing::error_screen;
+using testing::lf;
 using testing::Lines;
 using testing::lower_pass_error_screen;
 using testing::success_screen;
@@ -38,14 +39,6 @@ std::string byte_run(int first, int last) {
   std::string out;
   for (int b = first; b <= last; ++b)
     out += static_cast<char>(b);
-  return out;
-}
-
-// The lines of standard error, each ending in a line feed.
-std::string lf(const Lines& lines) {
-  std::string out;
-  for (const std::string& line : lines)
-    out += line + "\n";
   return out;
 }
 
@@ -175,8 +168,7 @@ struct Case {
   // The files that the run must leave with these bytes; every other entry of the directory
   // must be as it was before the run.
   std::map<std::string, std::string> written;
-  // Standard error: the line that names the failure, a hint, a warning; $DIR stands for the
-  // scratch directory.
+  // Standard error: the line that names the failure, a hint, a warning.
   Lines errors = {};
   bool needs_permission_bits = false;
 };
@@ -442,10 +434,7 @@ TEST_P(Split, StatusOutputAndFiles) {
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.output, c.output);
   expect_entries(dir, expected);
-  std::string errors = lf(c.errors);
-  for (std::size_t at; (at = errors.find("$DIR")) != std::string::npos;)
-    errors.replace(at, 4, dir.path());
-  EXPECT_EQ(run.errors, errors);
+  EXPECT_EQ(run.errors, lf(c.errors));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Split, ::testing::ValuesIn(kCases),

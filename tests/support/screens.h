@@ -22,6 +22,14 @@ inline std::string crlf(const Lines& lines) {
   return text;
 }
 
+// Joins lines, each ended by a line feed alone, as standard error's lines are.
+inline std::string lf(const Lines& lines) {
+  std::string text;
+  for (const std::string& line : lines)
+    text += line + "\n";
+  return text;
+}
+
 // The lines of a text, without their CR LF.
 inline Lines lines_of(const std::string& text) {
   Lines lines;
