@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +25,8 @@ namespace velko::e2e {
 namespace {
 
 using testing::Pty;
+using testing::same_settings;
+using testing::settings_of;
 using testing::TerminalEmulator;
 
 const std::string kVelko = VELKO_BINARY;
@@ -182,8 +183,7 @@ TEST(PtyRun, BreakSignalsDuringTheQueryAreIgnored) {
   ScratchDirectory dir;
   dir.write("LOG.1", kLog);
   Pty pty;
-  termios before{};
-  ::tcgetattr(pty.terminal(), &before);
+  termios before = settings_of(pty.terminal());
   start(pty, dir, kXterm, false);
   ASSERT_TRUE(pty.wait_for("\033[6n"));
   run_velko_signal("INT", pty.pid());
@@ -192,10 +192,7 @@ TEST(PtyRun, BreakSignalsDuringTheQueryAreIgnored) {
   pty.type("\033[1;1R");
   EXPECT_EQ(pty.wait(), 0);
   EXPECT_NE(pty.output().find("@@status 0"), std::string::npos);
-  termios after{};
-  ::tcgetattr(pty.terminal(), &after);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0);
+  EXPECT_TRUE(same_settings(settings_of(pty.terminal()), before));
   TerminalEmulator terminal(80, 25);
   terminal.feed(pty.output().substr(0, pty.output().find("@@status")));
   EXPECT_EQ(terminal.cursor(), "15,1 shown");
