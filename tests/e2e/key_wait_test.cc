@@ -20,6 +20,7 @@
 namespace velko::e2e {
 namespace {
 
+using testing::kReportLeftOver;
 using testing::Pty;
 
 const std::string kVelko = VELKO_BINARY;
@@ -37,7 +38,7 @@ void sleep_ms(int ms) {
 void start(Pty& pty, const ScratchDirectory& dir, bool read_what_is_left = true) {
   std::string script = "ulimit -f 0; " + kVelko + " LOG.1; echo \"@@status $?\"";
   if (read_what_is_left) {
-    script += "; stty -icanon -echo min 0 time 3; printf '@@left'; od -An -tx1; echo '@@end'";
+    script += "; " + std::string(kReportLeftOver);
   }
   pty.start_program({"/bin/sh", "-c", script}, {"TERM=xterm-256color", "LC_ALL=C.UTF-8"},
                     dir.path());

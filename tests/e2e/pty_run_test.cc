@@ -24,6 +24,7 @@
 namespace velko::e2e {
 namespace {
 
+using testing::kReportLeftOver;
 using testing::Pty;
 using testing::same_settings;
 using testing::settings_of;
@@ -42,7 +43,7 @@ void start(Pty& pty, const ScratchDirectory& dir, const std::vector<std::string>
            bool read_what_is_left = true) {
   std::string script = kVelko + " LOG.1; echo \"@@status $?\"";
   if (read_what_is_left) {
-    script += "; stty -icanon -echo min 0 time 3; printf '@@left'; od -An -tx1; echo '@@end'";
+    script += "; " + std::string(kReportLeftOver);
   }
   pty.start_program({"/bin/sh", "-c", script}, environment, dir.path());
 }
@@ -141,9 +142,8 @@ TEST(PtyRun, AnAnswerAtTheKeyWaitIsNotTheKey) {
   ScratchDirectory dir;
   dir.write("LOG.1", "A\r\nz, ");  // the ending's write-out finds the file-size limit
   Pty pty;
-  std::string script = "(ulimit -f 0; exec " + kVelko +
-                       " LOG.1); echo \"@@status $?\"; stty -icanon -echo min 0 time 3; "
-                       "printf '@@left'; od -An -tx1; echo '@@end'";
+  std::string script = "(ulimit -f 0; exec " + kVelko + " LOG.1); echo \"@@status $?\"; " +
+                       std::string(kReportLeftOver);
   pty.start_program({"/bin/sh", "-c", script}, kXterm, dir.path());
   ASSERT_TRUE(pty.wait_for("\033[6n"));
   ASSERT_TRUE(pty.wait_for("Hit any key to return to system", 5000));
@@ -163,9 +163,8 @@ TEST(PtyRun, AnEndingSignalDuringTheQueryKeepsTheKeysTypedAhead) {
   ScratchDirectory dir;
   dir.write("LOG.1", kLog);
   Pty pty;
-  std::string script = "stty -echo; sleep 0.5; " + kVelko +
-                       " LOG.1; echo \"@@status $?\"; stty -icanon min 0 time 3; "
-                       "printf '@@left'; od -An -tx1; echo '@@end'";
+  std::string script = "stty -echo; sleep 0.5; " + kVelko + " LOG.1; echo \"@@status $?\"; " +
+                       std::string(kReportLeftOver);
   pty.start_program({"/bin/sh", "-c", script}, kXterm, dir.path());
   sleep_ms(200);
   pty.type("ls -l\rdat");

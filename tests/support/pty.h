@@ -60,9 +60,15 @@ class Pty {
 termios settings_of(int fd);
 bool same_settings(const termios& a, const termios& b);
 
-// What a program left in the terminal's input for the next reader, as a script after it
-// reported it: `printf '@@left'; od -An -tx1; echo '@@end'`. "(not reported)" when the
-// report is not in the output.
+// Shell commands that report, in hex between @@left and @@end, what a program left in the
+// terminal's input for the next reader. Out of canonical mode and echo, od gets the bytes
+// without waiting for a line end and without their echo in the output, and its read gives up
+// after 0.3 s without input, so that od ends at the end of what was waiting.
+inline constexpr std::string_view kReportLeftOver =
+    "stty -icanon -echo min 0 time 3; printf '@@left'; od -An -tx1; echo '@@end'";
+
+// What a program left in the terminal's input for the next reader, as a script reported it
+// after it with kReportLeftOver. "(not reported)" when the report is not in the output.
 std::string left_over(const Pty& pty);
 
 }  // namespace velko::testing
