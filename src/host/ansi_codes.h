@@ -14,7 +14,6 @@ class AnsiCodes : public TerminalCodes {
   std::string cursor_to(int row, int column) const override;
   std::string scroll_region(int top, int bottom) const override;
   std::string whole_screen_region(int) const override { return "\033[r"; }
-  std::string clear_screen() const override { return "\033[H\033[2J"; }
   std::string foreground(int colour) const override;
   std::string background(int colour) const override;
   std::string reset_attributes() const override { return "\033[m"; }

@@ -21,7 +21,6 @@ class TerminalCodes {
   // The whole screen as the scroll region, whatever its size now; `rows` is the size as last
   // known, for a terminal that cannot be told "all of it".
   virtual std::string whole_screen_region(int rows) const = 0;
-  virtual std::string clear_screen() const = 0;  // blank, in the current colours; cursor home
   virtual std::string foreground(int colour) const = 0;
   virtual std::string background(int colour) const = 0;
   virtual std::string reset_attributes() const = 0;

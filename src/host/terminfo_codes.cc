@@ -38,7 +38,6 @@ class TerminfoCodes final : public TerminalCodes {
         dl1_(terminfo::text("dl1")),
         il1_(terminfo::text("il1")),
         bel_(terminfo::text("bel")),
-        clear_(terminfo::text("clear")),
         u7_(terminfo::text("u7")),
         colours_(terminfo::number("colors")),
         bce_(terminfo::flag("bce")),
@@ -58,7 +57,6 @@ class TerminfoCodes final : public TerminalCodes {
   std::string whole_screen_region(int rows) const override {
     return follows_ansi(csr_) ? "\033[r" : scroll_region(1, rows);
   }
-  std::string clear_screen() const override { return clear_; }
   std::string foreground(int colour) const override { return terminfo::with(setaf_, colour, 0); }
   std::string background(int colour) const override { return terminfo::with(setab_, colour, 0); }
   std::string reset_attributes() const override { return sgr0_; }
@@ -79,7 +77,7 @@ class TerminfoCodes final : public TerminalCodes {
 
  private:
   std::string cup_, csr_, setaf_, setab_, sgr0_, blink_, bold_, civis_, cnorm_, rmam_, smam_, el_,
-      ind_, dl1_, il1_, bel_, clear_, u7_;
+      ind_, dl1_, il1_, bel_, u7_;
   int colours_;
   bool bce_;
   bool wraps_late_;

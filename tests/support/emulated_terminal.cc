@@ -31,7 +31,6 @@ class LentCodes final : public TerminalCodes {
   std::string whole_screen_region(int rows) const override {
     return codes_.whole_screen_region(rows);
   }
-  std::string clear_screen() const override { return codes_.clear_screen(); }
   std::string foreground(int colour) const override { return codes_.foreground(colour); }
   std::string background(int colour) const override { return codes_.background(colour); }
   std::string reset_attributes() const override { return codes_.reset_attributes(); }

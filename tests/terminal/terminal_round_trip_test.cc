@@ -153,7 +153,6 @@ class Altered final : public TerminalCodes {
   std::string whole_screen_region(int r) const override {
     return change_ == no_scroll_region ? "" : lent_->whole_screen_region(r);
   }
-  std::string clear_screen() const override { return lent_->clear_screen(); }
   std::string foreground(int c) const override { return lent_->foreground(c); }
   std::string background(int c) const override { return lent_->background(c); }
   std::string reset_attributes() const override { return lent_->reset_attributes(); }
