@@ -15,43 +15,6 @@ namespace {
 
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// A terminal's sequences, loaded once and lent to each display.
-class LentCodes final : public TerminalCodes {
- public:
-  explicit LentCodes(const TerminalCodes& codes) : codes_(codes) {}
-  bool can_place_cursor() const override { return codes_.can_place_cursor(); }
-  bool erases_with_background() const override { return codes_.erases_with_background(); }
-  int colours() const override { return codes_.colours(); }
-  std::string cursor_to(int row, int column) const override {
-    return codes_.cursor_to(row, column);
-  }
-  std::string scroll_region(int top, int bottom) const override {
-    return codes_.scroll_region(top, bottom);
-  }
-  std::string whole_screen_region(int rows) const override {
-    return codes_.whole_screen_region(rows);
-  }
-  std::string foreground(int colour) const override { return codes_.foreground(colour); }
-  std::string background(int colour) const override { return codes_.background(colour); }
-  std::string reset_attributes() const override { return codes_.reset_attributes(); }
-  std::string blink() const override { return codes_.blink(); }
-  std::string bold() const override { return codes_.bold(); }
-  std::string hide_cursor() const override { return codes_.hide_cursor(); }
-  std::string show_cursor() const override { return codes_.show_cursor(); }
-  std::string autowrap_off() const override { return codes_.autowrap_off(); }
-  std::string autowrap_on() const override { return codes_.autowrap_on(); }
-  bool wraps_late() const override { return codes_.wraps_late(); }
-  std::string erase_to_end_of_line() const override { return codes_.erase_to_end_of_line(); }
-  std::string scroll_forward() const override { return codes_.scroll_forward(); }
-  std::string delete_line() const override { return codes_.delete_line(); }
-  std::string insert_line() const override { return codes_.insert_line(); }
-  std::string bell() const override { return codes_.bell(); }
-  std::string cursor_query() const override { return codes_.cursor_query(); }
-
- private:
-  const TerminalCodes& codes_;
-};
-
 std::string hex(std::uint32_t value) {
   std::ostringstream out;
   out << std::hex << value;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/console/console.h"
@@ -18,13 +19,19 @@ namespace {
 
 using testing::EmulatedTerminal;
 
-// A console on a terminal of kind `kind`, W x R, its cursor starting at (row, column).
-std::unique_ptr<EmulatedTerminal> emulated(int kind, int width, int rows, int row, int column) {
+// A console on a terminal with `codes`, W x R, its cursor starting at (row, column).
+std::unique_ptr<EmulatedTerminal> emulated(std::unique_ptr<TerminalCodes> codes, int width,
+                                           int rows, int row, int column) {
   TerminalOptions options;
   options.geometry = {width, rows, row, column};
   options.screen_rows = rows;
   options.screen_columns = width;
-  return std::make_unique<EmulatedTerminal>(testing::lend(testing::terminal_kind(kind)), options);
+  return std::make_unique<EmulatedTerminal>(std::move(codes), options);
+}
+
+// The same, on a terminal of kind `kind`.
+std::unique_ptr<EmulatedTerminal> emulated(int kind, int width, int rows, int row, int column) {
+  return emulated(testing::lend(testing::terminal_kind(kind)), width, rows, row, column);
 }
 
 using Script = std::function<void(Console&)>;
@@ -137,40 +144,19 @@ TEST(TerminalRoundTrip, TheEmulatorShowsTheConsolesCells) {
 
 // The same codes, for a terminal that wraps at once (without the deferred wrap, xenl), or for
 // one that has no scroll region.
-class Altered final : public TerminalCodes {
+class Altered final : public testing::LentCodes {
  public:
   enum Change { wraps_at_once, no_scroll_region };
-  Altered(const TerminalCodes& codes, Change change)
-      : lent_(testing::lend(codes)), change_(change) {}
-  bool wraps_late() const override { return change_ != wraps_at_once && lent_->wraps_late(); }
-  bool can_place_cursor() const override { return lent_->can_place_cursor(); }
-  bool erases_with_background() const override { return lent_->erases_with_background(); }
-  int colours() const override { return lent_->colours(); }
-  std::string cursor_to(int r, int c) const override { return lent_->cursor_to(r, c); }
+  Altered(const TerminalCodes& codes, Change change) : LentCodes(codes), change_(change) {}
+  bool wraps_late() const override { return change_ != wraps_at_once && LentCodes::wraps_late(); }
   std::string scroll_region(int t, int b) const override {
-    return change_ == no_scroll_region ? "" : lent_->scroll_region(t, b);
+    return change_ == no_scroll_region ? "" : LentCodes::scroll_region(t, b);
   }
   std::string whole_screen_region(int r) const override {
-    return change_ == no_scroll_region ? "" : lent_->whole_screen_region(r);
+    return change_ == no_scroll_region ? "" : LentCodes::whole_screen_region(r);
   }
-  std::string foreground(int c) const override { return lent_->foreground(c); }
-  std::string background(int c) const override { return lent_->background(c); }
-  std::string reset_attributes() const override { return lent_->reset_attributes(); }
-  std::string blink() const override { return lent_->blink(); }
-  std::string bold() const override { return lent_->bold(); }
-  std::string hide_cursor() const override { return lent_->hide_cursor(); }
-  std::string show_cursor() const override { return lent_->show_cursor(); }
-  std::string autowrap_off() const override { return lent_->autowrap_off(); }
-  std::string autowrap_on() const override { return lent_->autowrap_on(); }
-  std::string erase_to_end_of_line() const override { return lent_->erase_to_end_of_line(); }
-  std::string scroll_forward() const override { return lent_->scroll_forward(); }
-  std::string delete_line() const override { return lent_->delete_line(); }
-  std::string insert_line() const override { return lent_->insert_line(); }
-  std::string bell() const override { return lent_->bell(); }
-  std::string cursor_query() const override { return lent_->cursor_query(); }
 
  private:
-  std::unique_ptr<TerminalCodes> lent_;
   Change change_;
 };
 
@@ -190,22 +176,18 @@ TEST(TerminalRoundTrip, TheTerminalsWrapIsOnWhileDrawingOnlyWhereItWrapsLate) {
           SCOPED_TRACE(std::string(testing::terminal_kind_name(kind)) +
                        (at_once ? " without xenl" : "") + " at " + std::to_string(width) + ": " +
                        c.what);
-          TerminalOptions options;
-          options.geometry = {width, 25, c.start_row, 1};
-          options.screen_rows = 25;
-          options.screen_columns = width;
           std::unique_ptr<TerminalCodes> used =
               at_once && late ? std::make_unique<Altered>(codes, Altered::wraps_at_once)
                               : testing::lend(codes);
-          EmulatedTerminal e(std::move(used), options);
-          c.run(e.console());
-          e.sync();
-          EXPECT_EQ(e.difference(), "");
-          e.console().restore();
-          e.sync();
-          EXPECT_EQ(e.cursor(), testing::cursor_shown_for(e.console()));
+          auto e = emulated(std::move(used), width, 25, c.start_row, 1);
+          c.run(e->console());
+          e->sync();
+          EXPECT_EQ(e->difference(), "");
+          e->console().restore();
+          e->sync();
+          EXPECT_EQ(e->cursor(), testing::cursor_shown_for(e->console()));
           bool switched_off =
-              e.host().standard_output().find(codes.autowrap_off()) != std::string::npos;
+              e->host().standard_output().find(codes.autowrap_off()) != std::string::npos;
           EXPECT_EQ(switched_off, at_once);
         }
       }
@@ -225,19 +207,16 @@ TEST(TerminalRoundTrip, WithoutAScrollRegionALateWrapStillNeverActs) {
       for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(testing::terminal_kind_name(kind)) +
                      " without a scroll region at " + std::to_string(width) + ": " + c.what);
-        TerminalOptions options;
-        options.geometry = {width, 25, c.start_row, 1};
-        options.screen_rows = 25;
-        options.screen_columns = width;
-        EmulatedTerminal e(std::make_unique<Altered>(codes, Altered::no_scroll_region), options);
-        c.run(e.console());
-        e.sync();
-        EXPECT_EQ(e.difference(), "");
-        e.console().restore();
-        e.sync();
-        EXPECT_EQ(e.cursor(), testing::cursor_shown_for(e.console()));
-        EXPECT_EQ(e.host().standard_output().find(codes.autowrap_off()), std::string::npos);
-        EXPECT_EQ(e.host().standard_output().find(codes.scroll_region(1, 24)), std::string::npos);
+        auto e = emulated(std::make_unique<Altered>(codes, Altered::no_scroll_region), width, 25,
+                          c.start_row, 1);
+        c.run(e->console());
+        e->sync();
+        EXPECT_EQ(e->difference(), "");
+        e->console().restore();
+        e->sync();
+        EXPECT_EQ(e->cursor(), testing::cursor_shown_for(e->console()));
+        EXPECT_EQ(e->host().standard_output().find(codes.autowrap_off()), std::string::npos);
+        EXPECT_EQ(e->host().standard_output().find(codes.scroll_region(1, 24)), std::string::npos);
       }
     }
   }
