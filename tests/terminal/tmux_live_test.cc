@@ -7,10 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/screens.h"
@@ -19,17 +17,16 @@
 namespace velko {
 namespace {
 
-using testing::feed_fifo;
+using testing::expect_rows;
+using testing::feed_both_passes;
+using testing::kScreen;
 using testing::Pane;
 using testing::PaneRow;
 using testing::run_command;
+using testing::sleep_ms;
 using testing::text_of;
 
 const std::string kVelko = VELKO_BINARY;
-const std::string kLog = "A upper\r\nb lower\r\n";
-
-// What a run on kLog shows, from row 1.
-const std::vector<std::string> kScreen = testing::success_lines("LOG.1", {"A upper"}, {"b lower"});
 const int kBannerRows = 6;
 
 // After the run: the status, what the run left in the terminal's input, the settings.
@@ -37,10 +34,6 @@ const std::string kAfter =
     "echo $? > status\n"
     "stty -g > after\n"
     "stty -icanon min 0 time 5; dd bs=256 count=1 of=left 2>/dev/null; stty icanon\n";
-
-void sleep_ms(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 // The banner's rows, and blank rows to the last.
 std::vector<std::string> banner_alone(int rows) {
@@ -74,21 +67,6 @@ class Live : public testing::TmuxTest {
     ASSERT_TRUE(pane.wait_for_text("$"));
     pane.send_keys("'" + before + kVelko + " LOG.1' Enter");
     ASSERT_TRUE(pane.wait_for_text("SCANNING LOG.1"));
-  }
-
-  // Each pass opens the FIFO anew; the second writer must not come before the first pass has
-  // closed it, which is when the upper file is complete.
-  void feed_both_passes(Pane& pane) {
-    ASSERT_TRUE(feed_fifo(pane.dir() / "LOG.1", kLog)) << "the upper pass never opened the log";
-    for (int i = 0; i < 250 && pane.file("LOG.1U") != "A upper\r\n"; ++i)
-      sleep_ms(20);
-    ASSERT_TRUE(feed_fifo(pane.dir() / "LOG.1", kLog)) << "the lower pass never opened the log";
-  }
-
-  void expect_rows(Pane& pane, const std::vector<std::string>& rows) {
-    auto shown = pane.screen();
-    for (std::size_t r = 0; r < rows.size(); ++r)
-      EXPECT_EQ(text_of(shown[r]), rows[r]) << "row " << r + 1;
   }
 };
 

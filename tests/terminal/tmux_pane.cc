@@ -155,4 +155,22 @@ std::string Pane::tmux(const std::string& arguments) {
   return run_command("tmux -S " + shell_quoted(socket_) + " " + arguments + " 2>/dev/null");
 }
 
+void sleep_ms(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void feed_both_passes(Pane& pane, const std::function<void()>& between) {
+  ASSERT_TRUE(feed_fifo(pane.dir() / "LOG.1", kLog)) << "the upper pass never opened the log";
+  if (between) between();
+  for (int i = 0; i < 250 && pane.file("LOG.1U") != "A upper\r\n"; ++i)
+    sleep_ms(20);
+  ASSERT_TRUE(feed_fifo(pane.dir() / "LOG.1", kLog)) << "the lower pass never opened the log";
+}
+
+void expect_rows(Pane& pane, const std::vector<std::string>& rows) {
+  auto shown = pane.screen();
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    EXPECT_EQ(text_of(shown[r]), rows[r]) << "row " << r + 1;
+}
+
 }  // namespace velko::testing

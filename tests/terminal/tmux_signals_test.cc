@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/screens.h"
@@ -20,20 +18,17 @@ namespace velko {
 namespace {
 
 using testing::operator+;
+using testing::expect_rows;
+using testing::feed_both_passes;
 using testing::feed_fifo;
+using testing::kScreen;
 using testing::Pane;
-using testing::PaneRow;
 using testing::run_command;
 using testing::shell_quoted;
+using testing::sleep_ms;
 using testing::text_of;
 
 const std::string kVelko = VELKO_BINARY;
-const std::string kLog = "A upper\r\nb lower\r\n";
-const std::vector<std::string> kScreen = testing::success_lines("LOG.1", {"A upper"}, {"b lower"});
-
-void sleep_ms(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 // What the terminal's own state says of who has it: its settings, whether the cursor shows,
 // and the scroll region.
@@ -56,19 +51,6 @@ class Signals : public testing::TmuxTest {
     ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
     ASSERT_TRUE(pane.run("clear\n" + before + kVelko + " LOG.1\necho $? > status", false));
     ASSERT_TRUE(pane.wait_for_text("SCANNING LOG.1"));
-  }
-
-  // Feeds one pass; the upper pass must have closed the FIFO before the lower one may open it.
-  void feed_pass(Pane& pane, int pass) {
-    for (int i = 0; i < 250 && pass == 2 && pane.file("LOG.1U") != "A upper\r\n"; ++i)
-      sleep_ms(20);
-    ASSERT_TRUE(feed_fifo(pane.dir() / "LOG.1", kLog)) << "pass " << pass << " never opened";
-  }
-
-  void expect_rows(Pane& pane, const std::vector<std::string>& rows) {
-    auto shown = pane.screen();
-    for (std::size_t r = 0; r < rows.size(); ++r)
-      EXPECT_EQ(text_of(shown[r]), rows[r]) << "row " << r + 1;
   }
 };
 
@@ -95,8 +77,7 @@ TEST_F(Signals, EveryCtrlZGivesTheTerminalBack) {
     sleep_ms(200);
     EXPECT_NE(terminal_state(pane), shell_state) << "taken again";
   }
-  feed_pass(pane, 1);
-  feed_pass(pane, 2);
+  feed_both_passes(pane);
   ASSERT_TRUE(pane.wait_for_text("Conversion complete."));
   expect_rows(pane, kScreen);
 }
@@ -111,9 +92,7 @@ TEST_F(Signals, QuitAndInterruptSentFromOutsideChangeNothing) {
   run_command("kill -QUIT " + pid + "; kill -INT " + pid);
   sleep_ms(200);
   EXPECT_EQ(pane.pid_of("velko"), pid) << "still running";
-  feed_pass(pane, 1);
-  run_command("kill -QUIT " + pid + "; kill -INT " + pid);
-  feed_pass(pane, 2);
+  feed_both_passes(pane, [&] { run_command("kill -QUIT " + pid + "; kill -INT " + pid); });
   ASSERT_TRUE(pane.wait_until_finished());
   EXPECT_EQ(pane.file("status"), "0\n");
   EXPECT_EQ(pane.file("LOG.1D"), "b lower\r\n");
@@ -136,8 +115,7 @@ TEST_F(Signals, AHangupTheCallerIgnoresLeavesTheTerminalTheRuns) {
   sleep_ms(300);
   EXPECT_EQ(pane.pid_of("velko"), pid) << "still running";
   EXPECT_EQ(terminal_state(pane), during) << "the terminal was given back mid-run";
-  feed_pass(pane, 1);
-  feed_pass(pane, 2);
+  feed_both_passes(pane);
   ASSERT_TRUE(pane.wait_until_finished());
   EXPECT_EQ(pane.file("status"), "0\n");
 }
