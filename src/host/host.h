@@ -43,17 +43,17 @@ struct HostFileInfo {
   bool is_terminal = false;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  unsigned permissions = 0666;  // who may read and write it, as the mode's low bits say
 };
 
-// What a directory entry that may be a symbolic link is, for deciding whether to follow it.
-struct HostLinkInfo {
-  bool is_link = false;
-  // The link was made by the user the run acts for.
-  bool owned_by_user = false;
-  // Users other than the directory's owner may make entries in it (it is group- or
-  // world-writable, sticky or not).
-  bool directory_shared = false;
-};
+// The host's own refusal, beside the errno values a call can answer with: an entry that
+// someone other than the run's user and root could have planted, in a directory they may
+// write, which the host neither follows (a symbolic link) nor writes (a file of theirs, a FIFO,
+// a device). refusal() says what and whose it is.
+inline constexpr int kUntrustedEntry = -1;
+
+// The streams the run writes its screen and its messages to.
+enum class StandardStream { output, error };
 
 // The size of the terminal on standard output; 0 for what is not known.
 struct TerminalSize {
@@ -86,8 +86,7 @@ struct ProcessEnd {
 
 // Output that the run-time gathers before it hands it to the host. The host asks for it
 // before each call that may wait (an open, a read or write of anything but a regular file,
-// the key wait; while standard output is a file on disk, not an open of another) and again
-// whenever a signal wakes such a wait, so that a person at the
+// the key wait) and again whenever a signal wakes such a wait, so that a person at the
 // terminal sees what has been printed, drawn anew after a resume or a resize. The host
 // calls it from the run's own flow, never from a signal handler, and never from within
 // write_standard_output.
@@ -105,13 +104,21 @@ class Host {
   virtual ~Host() = default;
 
   // Files. Interrupted calls are retried inside the host; every other error is reported.
+  //
+  // A path that does not begin with '/' starts at the working directory. Each of its
+  // directories is found from the one before it, and a symbolic link on the way is followed
+  // only when it is the run's user's or root's, or lies in a directory nobody else may write;
+  // any other is refused with kUntrustedEntry. An open for writing refuses the same way an
+  // existing file of another user's, a FIFO or a device in a directory others may write,
+  // before anything is cut, written or waited on.
   virtual HostResult<HostHandle> open_file(const std::string& path, HostAccess access) = 0;
   // Opens as open_file does, but an entry that is a symbolic link is not followed: it is
   // refused with ELOOP, whatever it leads to. One call then says both whether the entry is
   // there (ENOENT and ENOTDIR as a look at the entry would say them) and, when it is, opens it.
   virtual HostResult<HostHandle> open_entry(const std::string& path, HostAccess access) = 0;
-  // Creates a file that does not exist yet, for writing; an existing one is left alone.
-  virtual HostResult<HostHandle> create_file(const std::string& path) = 0;
+  // Creates a file that does not exist yet, for writing, with at most `permissions` (less what
+  // the process's file-creation mask takes away); an existing one is left alone.
+  virtual HostResult<HostHandle> create_file(const std::string& path, unsigned permissions) = 0;
   virtual HostResult<HostHandle> open_device(HostDevice device, int unit, HostAccess access) = 0;
   virtual HostResult<std::size_t> read_file(HostHandle handle, char* into, std::size_t size) = 0;
   // Writes all `size` bytes unless the host refuses some, and answers with the bytes it
@@ -125,24 +132,31 @@ class Host {
   // its settings back first.
   virtual HostResult<> close_file(HostHandle handle) = 0;
   virtual HostResult<HostFileInfo> file_info(HostHandle handle) = 0;
-  // Holds the file under an exclusive lock until its handle is closed, or refuses at once with
-  // EWOULDBLOCK when another process holds one. The lock goes with the process that holds it,
-  // however that ends.
+  // Holds the file, open for writing, under a lock that only a writer can take, until every
+  // handle of that open is closed; refuses at once with EWOULDBLOCK when another writer holds
+  // one. A lock goes with the process that holds it, however that ends. Where a reader's lock
+  // keeps a writer's out (readers may not write the file, and must not keep a run from it),
+  // or the file system keeps no locks, it answers ENOLCK.
   virtual HostResult<> lock_file(HostHandle handle) = 0;
+  // A second handle of the same open file, holding on to it (and to its lock) when the first
+  // is closed: while it is held the file's identity cannot pass to another file.
+  virtual HostResult<HostHandle> hold_file(HostHandle handle) = 0;
+  // What `path` leads to now, found as open_file finds it, without opening it.
+  virtual HostResult<HostFileInfo> file_at(const std::string& path) = 0;
+  // Why the last call answered kUntrustedEntry, in a few words that name the entry's owner.
+  virtual std::string_view refusal() = 0;
   // Switches the terminal on `handle` to raw transfer (no echo, no line editing, no signal
   // keys, no translation) until it is closed.
   virtual HostResult<> switch_to_raw_mode(HostHandle handle) = 0;
 
   // Directories. The current directory is an absolute path with '/' separators; it cannot
-  // be had once it has been removed.
+  // be had once it has been removed. Paths are found as open_file finds them.
   virtual HostResult<std::string> current_directory() = 0;
-  // Whether `path` names a directory entry (ENOENT when there is none). A link is not
-  // followed: one that leads nowhere is an entry all the same.
+  // Whether `path` names a directory entry (ENOENT when there is none). A link in its last
+  // place is not followed: one that leads nowhere is an entry all the same.
   virtual HostResult<> find_entry(const std::string& path) = 0;
   // The names of the directory's entries, in no particular order, "." and ".." left out.
   virtual HostResult<std::vector<std::string>> list_directory(const std::string& path) = 0;
-  // Whether `path` is a symbolic link, whose it is and what its directory allows.
-  virtual HostResult<HostLinkInfo> link_info(const std::string& path) = 0;
 
   // The process.
   virtual std::vector<std::string> arguments() = 0;  // after the program name
@@ -151,13 +165,13 @@ class Host {
   virtual std::optional<std::string_view> environment_value(std::string_view name) = 0;
   virtual bool standard_output_is_terminal() = 0;
   virtual bool standard_input_is_terminal() = 0;
-  // What standard output is when it is a file on disk, as it was at the first ask; nothing for
-  // a terminal, a pipe or a device. Held output is not handed over before an open of a file on
-  // disk while standard output is one, so that nothing reaches it before the run knows it is
-  // none of the run's own files.
-  virtual std::optional<HostFileInfo> standard_output_file() = 0;
-  // Standard output is one of the run's own files: from now on nothing is written to it.
-  virtual void shut_standard_output() = 0;
+  // What the stream is when it is a file on disk, as it was at the first ask; nothing for a
+  // terminal, a pipe or a device. While standard output is one, nothing is written to it until
+  // the process ends, when the run knows every file it opened and so whether it was one of
+  // them; standard error's bytes wait with it, in their order.
+  virtual std::optional<HostFileInfo> standard_stream_file(StandardStream stream) = 0;
+  // The stream is one of the run's own files: from now on nothing is written to it.
+  virtual void shut_standard_stream(StandardStream stream) = 0;
   // Bytes for standard output, all of them, waited on as write_file does; what became of
   // them is not reported (printing never fails).
   virtual void write_standard_output(std::string_view bytes) = 0;

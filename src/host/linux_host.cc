@@ -32,6 +32,16 @@ HostResult<> done_or_errno(int result) {
   return {};
 }
 
+HostFileInfo info_of(const struct stat& st) {
+  HostFileInfo info;
+  info.is_directory = S_ISDIR(st.st_mode);
+  info.is_character_device = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+  info.device = st.st_dev;
+  info.inode = st.st_ino;
+  info.permissions = st.st_mode & 07777;
+  return info;
+}
+
 bool would_block(int error) {
   return error == EAGAIN || error == EWOULDBLOCK;
 }
@@ -77,38 +87,83 @@ void LinuxHost::note_opened(HostHandle handle) {
   streams_[handle] = stream;
 }
 
-bool LinuxHost::hands_over_before_opening(const std::string& path, bool creating) {
-  if (!standard_output_file()) return true;
-  if (creating) return false;  // a file that is not there yet is no FIFO to wait for
-  struct stat st;
-  return retry([&] { return ::stat(path.c_str(), &st); }) == 0 && !S_ISREG(st.st_mode) &&
-         !S_ISDIR(st.st_mode);
+HostResult<HostHandle> LinuxHost::open_path(const std::string& path, int flags, bool follow,
+                                            unsigned permissions) {
+  flags |= O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  bool writing = (flags & O_ACCMODE) != O_RDONLY && (flags & O_CREAT) == 0;
+  PathWalk walk(path);
+  for (;;) {
+    int error = walk.to_last();
+    if (error == 0) {
+      // Opening may wait: a FIFO opens only once it has a writer.
+      int fd =
+          writing && walk.directory_shared() ? open_output_with_care(walk, flags) : waiting([&] {
+            return ::openat(walk.directory(), walk.last(), flags, permissions);
+          });
+      if (fd >= 0) {
+        note_opened(fd);
+        return {fd, 0};
+      }
+      error = errno;
+      if (error == EAGAIN && writing) continue;
+      if (error == ELOOP && follow) {
+        Descriptor entry(retry([&] {
+          return ::openat(walk.directory(), walk.last(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        }));
+        struct stat status;
+        if (entry.get() < 0 || ::fstat(entry.get(), &status) != 0) return {-1, errno};
+        // Not a link any more: it changed since the open, which is made again.
+        error =
+            S_ISLNK(status.st_mode) ? walk.follow_last(std::move(entry), status) : walk.try_again();
+        if (error == 0) continue;
+      }
+    }
+    if (error == kUntrustedEntry) refusal_ = walk.refusal();
+    return {-1, error};
+  }
 }
 
-// Opening may wait: a FIFO opens only once it has a writer. A file on disk never waits, and
-// while standard output is one, held output stays held until the run has seen that the file
-// opened is not standard output.
-HostResult<HostHandle> LinuxHost::open_with(const std::string& path, int flags) {
-  auto call = [&] { return ::open(path.c_str(), flags, 0666); };
-  bool creating = (flags & O_CREAT) != 0;
-  HostResult<HostHandle> opened =
-      handle_or_error(hands_over_before_opening(path, creating) ? waiting(call) : retry(call));
-  note_opened(opened.value);
-  return opened;
+int LinuxHost::open_output_with_care(PathWalk& walk, int flags) {
+  Descriptor entry(retry(
+      [&] { return ::openat(walk.directory(), walk.last(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
+  struct stat looked;
+  if (entry.get() < 0 || ::fstat(entry.get(), &looked) != 0) return -1;
+  if (S_ISLNK(looked.st_mode)) {
+    errno = ELOOP;
+    return -1;
+  }
+  if (int refused = walk.judge_output(looked)) {
+    errno = refused;
+    return -1;
+  }
+  // What was looked at is a file of the run's user or root; should it be swapped for a FIFO
+  // before the open, the open must not wait for a reader.
+  int fd = retry([&] { return ::openat(walk.directory(), walk.last(), flags | O_NONBLOCK); });
+  if (fd < 0) return -1;
+  struct stat opened;
+  if (::fstat(fd, &opened) != 0 || opened.st_dev != looked.st_dev ||
+      opened.st_ino != looked.st_ino) {
+    ::close(fd);
+    int again = walk.try_again();
+    errno = again ? again : EAGAIN;  // swapped since it was looked at: looked at again
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 HostResult<HostHandle> LinuxHost::open_file(const std::string& path, HostAccess access) {
-  return open_with(path, (access == HostAccess::read ? O_RDONLY : O_WRONLY) | O_CLOEXEC | O_NOCTTY);
+  return open_path(path, access == HostAccess::read ? O_RDONLY : O_WRONLY, true);
 }
 
 HostResult<HostHandle> LinuxHost::open_entry(const std::string& path, HostAccess access) {
-  return open_with(
-      path, (access == HostAccess::read ? O_RDONLY : O_WRONLY) | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  return open_path(path, access == HostAccess::read ? O_RDONLY : O_WRONLY, false);
 }
 
-HostResult<HostHandle> LinuxHost::create_file(const std::string& path) {
-  return open_with(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY);
+HostResult<HostHandle> LinuxHost::create_file(const std::string& path, unsigned permissions) {
+  return open_path(path, O_WRONLY | O_CREAT | O_EXCL, false, permissions & 0666);
 }
+
 HostResult<HostHandle> LinuxHost::open_device(HostDevice device, int unit, HostAccess access) {
   switch (device) {
     case HostDevice::keyboard:
@@ -189,17 +244,30 @@ HostResult<HostFileInfo> LinuxHost::file_info(HostHandle handle) {
   // What a file is does not change while it is open: the look taken at its open will do.
   struct stat st = last_opened_;
   if (handle != opened_handle_ && ::fstat(handle, &st) != 0) return {{}, errno};
-  HostFileInfo info;
-  info.is_directory = S_ISDIR(st.st_mode);
-  info.is_character_device = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+  HostFileInfo info = info_of(st);
   info.is_terminal = S_ISCHR(st.st_mode) && ::isatty(handle) == 1;
-  info.device = st.st_dev;
-  info.inode = st.st_ino;
   return {info, 0};
 }
 
+// A lock of the open file description: it needs the file open for writing, so a user who may
+// only read the file cannot take it. A reader may still hold a read lock that keeps it out;
+// that is no other run, and the file is written unlocked rather than refused.
 HostResult<> LinuxHost::lock_file(HostHandle handle) {
-  return done_or_errno(retry([&] { return ::flock(handle, LOCK_EX | LOCK_NB); }));
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (retry([&] { return ::fcntl(handle, F_OFD_SETLK, &whole); }) == 0) return {};
+  if (errno != EAGAIN && errno != EACCES) return {{}, errno};
+  struct flock holder = whole;
+  if (retry([&] { return ::fcntl(handle, F_OFD_GETLK, &holder); }) != 0) return {{}, errno};
+  if (holder.l_type == F_WRLCK) return {{}, EWOULDBLOCK};
+  return {{}, ENOLCK};
+}
+
+HostResult<HostHandle> LinuxHost::hold_file(HostHandle handle) {
+  HostResult<HostHandle> held = handle_or_error(::fcntl(handle, F_DUPFD_CLOEXEC, 0));
+  if (held.ok()) note_opened(held.value);
+  return held;
 }
 
 HostResult<> LinuxHost::switch_to_raw_mode(HostHandle handle) {
@@ -234,13 +302,27 @@ HostResult<std::string> LinuxHost::current_directory() {
 }
 
 HostResult<> LinuxHost::find_entry(const std::string& path) {
+  PathWalk walk(path);
+  if (int error = walk.to_last()) {
+    if (error == kUntrustedEntry) refusal_ = walk.refusal();
+    return {{}, error};
+  }
   struct stat st;
-  return done_or_errno(retry([&] { return ::lstat(path.c_str(), &st); }));
+  return done_or_errno(
+      retry([&] { return ::fstatat(walk.directory(), walk.last(), &st, AT_SYMLINK_NOFOLLOW); }));
 }
 
 HostResult<std::vector<std::string>> LinuxHost::list_directory(const std::string& path) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.empty() ? "/" : path.c_str()), ::closedir);
-  if (!dir) return {{}, errno};
+  HostResult<HostHandle> opened =
+      open_path(path.empty() ? "." : path, O_RDONLY | O_DIRECTORY, true);
+  if (!opened.ok()) return {{}, opened.error};
+  if (static_cast<std::size_t>(opened.value) < streams_.size()) streams_[opened.value] = false;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(opened.value), ::closedir);
+  if (!dir) {
+    int error = errno;
+    ::close(opened.value);
+    return {{}, error};
+  }
   std::vector<std::string> names;
   while (dirent* entry = ::readdir(dir.get())) {
     std::string_view name = entry->d_name;
@@ -249,21 +331,23 @@ HostResult<std::vector<std::string>> LinuxHost::list_directory(const std::string
   return {std::move(names), 0};
 }
 
-HostResult<HostLinkInfo> LinuxHost::link_info(const std::string& path) {
-  struct stat link;
-  if (retry([&] { return ::lstat(path.c_str(), &link); }) != 0) return {{}, errno};
-  HostLinkInfo info;
-  info.is_link = S_ISLNK(link.st_mode);
-  if (!info.is_link) return {info, 0};
-  info.owned_by_user = link.st_uid == ::geteuid();
-  std::size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? "."
-                          : slash == 0               ? "/"
-                                                     : path.substr(0, slash);
-  struct stat dir;
-  if (retry([&] { return ::stat(directory.c_str(), &dir); }) != 0) return {{}, errno};
-  info.directory_shared = (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-  return {info, 0};
+HostResult<HostFileInfo> LinuxHost::file_at(const std::string& path) {
+  PathWalk walk(path);
+  for (;;) {
+    if (int error = walk.to_last()) {
+      if (error == kUntrustedEntry) refusal_ = walk.refusal();
+      return {{}, error};
+    }
+    Descriptor entry(retry(
+        [&] { return ::openat(walk.directory(), walk.last(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
+    struct stat st;
+    if (entry.get() < 0 || ::fstat(entry.get(), &st) != 0) return {{}, errno};
+    if (!S_ISLNK(st.st_mode)) return {info_of(st), 0};
+    if (int error = walk.follow_last(std::move(entry), st)) {
+      if (error == kUntrustedEntry) refusal_ = walk.refusal();
+      return {{}, error};
+    }
+  }
 }
 
 std::vector<std::string> LinuxHost::arguments() {
@@ -293,32 +377,57 @@ bool LinuxHost::standard_input_is_terminal() {
   return ::isatty(STDIN_FILENO) == 1;
 }
 
-std::optional<HostFileInfo> LinuxHost::standard_output_file() {
-  if (!output_file_) {
+std::optional<HostFileInfo> LinuxHost::standard_stream_file(StandardStream stream) {
+  auto& file = stream_files_[static_cast<int>(stream)];
+  if (!file) {
     struct stat st;
-    output_file_.emplace();
-    if (::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
-      HostFileInfo info;
-      info.device = st.st_dev;
-      info.inode = st.st_ino;
-      *output_file_ = info;
-    }
+    file.emplace();
+    int fd = stream == StandardStream::output ? STDOUT_FILENO : STDERR_FILENO;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) *file = info_of(st);
   }
-  return *output_file_;
+  return *file;
+}
+
+void LinuxHost::shut_standard_stream(StandardStream stream) {
+  stream_shut_[static_cast<int>(stream)] = true;
 }
 
 void LinuxHost::write_standard_output(std::string_view bytes) {
-  if (output_shut_) return;
-  write_file(STDOUT_FILENO, bytes.data(), bytes.size());
+  write_stream(StandardStream::output, bytes);
 }
 
 void LinuxHost::write_standard_error(std::string_view bytes) {
-  write_file(STDERR_FILENO, bytes.data(), bytes.size());
+  write_stream(StandardStream::error, bytes);
+}
+
+void LinuxHost::write_stream(StandardStream stream, std::string_view bytes) {
+  if (stream_shut_[static_cast<int>(stream)]) return;
+  // Until the run has ended, a standard output on disk may yet prove to be the log or an
+  // output: nothing reaches it before then.
+  if (standard_stream_file(StandardStream::output)) {
+    if (held_streams_.empty() || held_streams_.back().first != stream) {
+      held_streams_.emplace_back(stream, std::string());
+    }
+    held_streams_.back().second += bytes;
+    return;
+  }
+  write_file(stream == StandardStream::output ? STDOUT_FILENO : STDERR_FILENO, bytes.data(),
+             bytes.size());
+}
+
+void LinuxHost::write_held_streams() {
+  for (const auto& [stream, bytes] : held_streams_) {
+    if (stream_shut_[static_cast<int>(stream)]) continue;
+    write_file(stream == StandardStream::output ? STDOUT_FILENO : STDERR_FILENO, bytes.data(),
+               bytes.size());
+  }
+  held_streams_.clear();
 }
 
 // Straight out: unwinding the run's frames would only give back memory, and the first
 // exception of a process costs as much as a small log's whole split.
 void LinuxHost::end_process(int status) {
+  write_held_streams();
   std::exit(status);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/path_walk.h"
 
 namespace velko {
 
@@ -17,10 +18,12 @@ namespace velko {
 class LinuxHost final : public Host {
  public:
   LinuxHost(int argc, char** argv);
+  // Writes what was held for a standard output on disk, for a process that ends by returning.
+  ~LinuxHost() override { write_held_streams(); }
 
   HostResult<HostHandle> open_file(const std::string& path, HostAccess access) override;
   HostResult<HostHandle> open_entry(const std::string& path, HostAccess access) override;
-  HostResult<HostHandle> create_file(const std::string& path) override;
+  HostResult<HostHandle> create_file(const std::string& path, unsigned permissions) override;
   HostResult<HostHandle> open_device(HostDevice device, int unit, HostAccess access) override;
   HostResult<std::size_t> read_file(HostHandle handle, char* into, std::size_t size) override;
   HostResult<std::size_t> write_file(HostHandle handle, const char* bytes,
@@ -29,19 +32,21 @@ class LinuxHost final : public Host {
   HostResult<> close_file(HostHandle handle) override;
   HostResult<HostFileInfo> file_info(HostHandle handle) override;
   HostResult<> lock_file(HostHandle handle) override;
+  HostResult<HostHandle> hold_file(HostHandle handle) override;
+  HostResult<HostFileInfo> file_at(const std::string& path) override;
+  std::string_view refusal() override { return refusal_; }
   HostResult<> switch_to_raw_mode(HostHandle handle) override;
 
   HostResult<std::string> current_directory() override;
   HostResult<> find_entry(const std::string& path) override;
   HostResult<std::vector<std::string>> list_directory(const std::string& path) override;
-  HostResult<HostLinkInfo> link_info(const std::string& path) override;
 
   std::vector<std::string> arguments() override;
   std::optional<std::string_view> environment_value(std::string_view name) override;
   bool standard_output_is_terminal() override;
   bool standard_input_is_terminal() override;
-  std::optional<HostFileInfo> standard_output_file() override;
-  void shut_standard_output() override { output_shut_ = true; }
+  std::optional<HostFileInfo> standard_stream_file(StandardStream stream) override;
+  void shut_standard_stream(StandardStream stream) override;
   void write_standard_output(std::string_view bytes) override;
   void write_standard_error(std::string_view bytes) override;
 
@@ -74,11 +79,18 @@ class LinuxHost final : public Host {
   void wait_until(int fd, short events);
   bool may_wait(HostHandle handle) const;
   void note_opened(HostHandle handle);
-  HostResult<HostHandle> open_with(const std::string& path, int flags);
-  // Whether held output is handed over before opening `path`, as before a call that may wait:
-  // always, unless standard output is a file on disk and `path` is one too, or is to be
-  // created.
-  bool hands_over_before_opening(const std::string& path, bool creating);
+  // Opens `path` as open_file describes, with `flags` (O_NOFOLLOW and O_CLOEXEC added); a link
+  // in the last place is followed only when `follow`.
+  HostResult<HostHandle> open_path(const std::string& path, int flags, bool follow,
+                                   unsigned permissions = 0);
+  // The last entry of a walk opened for writing in a directory others may write: looked at
+  // before it is opened, and the file opened the file looked at. -1 with errno set when it is
+  // not opened, and ELOOP for a link, which `walk` may follow.
+  int open_output_with_care(PathWalk& walk, int flags);
+  // The standard stream's bytes, written now or held until the process ends.
+  void write_stream(StandardStream stream, std::string_view bytes);
+  // Writes what was held for a standard output on disk, once the run has ended.
+  void write_held_streams();
   // Reads an answer that came after its query gave up waiting, waiting for it a little
   // longer, and puts the keys around it back into the input.
   void take_late_answer();
@@ -92,8 +104,12 @@ class LinuxHost final : public Host {
   std::vector<std::string> arguments_;
   HeldOutput* held_ = nullptr;
   std::optional<bool> output_is_terminal_;
-  std::optional<std::optional<HostFileInfo>> output_file_;  // once asked for
-  bool output_shut_ = false;
+  // Each standard stream as a file on disk, once asked for; and whether it is shut.
+  std::optional<std::optional<HostFileInfo>> stream_files_[2];
+  bool stream_shut_[2] = {false, false};
+  // While standard output is a file on disk: what each stream was given, in order.
+  std::vector<std::pair<StandardStream, std::string>> held_streams_;
+  std::string refusal_;
   bool handing_over_ = false;
   std::vector<bool> streams_;   // by handle: not a regular file, so reads and writes may wait
   struct stat last_opened_ {};  // the file last opened, as it was found at its open

@@ -124,11 +124,13 @@ TEST(DataSafety, ACurrentDirectoryThatWasRemovedIsUnavailable) {
   EXPECT_EQ(scratch.read("LOG.1U"), kUpper);
 }
 
-// Whether another process holds `path` under an exclusive lock.
+// Whether another process holds `path` under a writer's lock.
 bool locked_elsewhere(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_WRLCK;
   ::close(fd);
   return held;
 }
@@ -207,7 +209,9 @@ TEST(DataSafety, AnotherUsersLinkInASharedDirectoryIsNotFollowed) {
       {"group-writable, nobody's link", 0775, false, true, 75},
       {"sticky, nobody's link", 01777, false, true, 75},
       {"world-writable, root's own link", 0777, false, false, 0},
-      {"nobody's own directory, nobody's link", 0755, true, true, 0},
+      // The directory's owner may replace anything in it, root's link or not.
+      {"nobody's own directory, nobody's link", 0755, true, true, 75},
+      {"nobody's own directory, root's link", 0755, true, false, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

@@ -344,21 +344,34 @@ TEST(RealFaults, AFileSizeLimitEndsTheRunAsAFullDiskDoes) {
   EXPECT_EQ(upper, lines_starting(log, 'Z').substr(0, 1024));
 }
 
+// A log that is a FIFO keeps the run waiting until it is fed. Whoever watches the screen through
+// a pipe sees the banner before the wait, and keeps it when the run is killed; a standard output
+// on disk could yet prove to be one of the run's outputs, and gets nothing until the run ends.
 TEST(RealFaults, AFifoSourceShowsTheBannerBeforeItIsFedAndAKilledRunKeepsIt) {
-  ScratchDirectory scratch;
-  ASSERT_EQ(::mkfifo((scratch / "LOG.1").c_str(), 0600), 0);
-  std::string pid = shell("cd " + shell_quoted(scratch.path()) + " && { " + kVelko +
-                          " LOG.1 </dev/null >out 2>/dev/null & echo $!; }");
-  ASSERT_FALSE(pid.empty());
-  pid.pop_back();
-  const std::string banner = testing::crlf(testing::banner("LOG.1"));
-  for (int i = 0; i < 250 && scratch.read("out").value_or("") != banner; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(scratch.read("out"), banner) << "written out before the run waits for its log";
-  shell("kill -TERM " + pid);
-  for (int i = 0; i < 250 && shell("kill -0 " + pid + " 2>/dev/null && echo on") == "on\n"; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(scratch.read("out"), banner) << "kept after the run is killed";
+  for (const char* redirection : {"| cat >out", ">out"}) {
+    SCOPED_TRACE(redirection);
+    ScratchDirectory scratch;
+    ASSERT_EQ(::mkfifo((scratch / "LOG.1").c_str(), 0600), 0);
+    std::string pid = shell("cd " + shell_quoted(scratch.path()) + " && { " + kVelko +
+                            " LOG.1 </dev/null 2>/dev/null " + redirection + " & echo $!; }");
+    ASSERT_FALSE(pid.empty());
+    pid.pop_back();
+    bool piped = redirection[0] == '|';
+    const std::string shown = piped ? testing::crlf(testing::banner("LOG.1")) : "";
+    for (int i = 0;
+         i < 250 && scratch.read("out").value_or("") != testing::crlf(testing::banner("LOG.1"));
+         ++i) {
+      if (!piped && i == 25) break;  // half a second: long enough for a banner to show
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(scratch.read("out"), shown) << "before the run waits for its log";
+    // Through the pipe, the run is the pipeline's first process: kill velko itself.
+    shell("pkill -TERM -f " + shell_quoted("^" + kVelko + " LOG.1$") + " 2>/dev/null; kill -TERM " +
+          pid + " 2>/dev/null");
+    for (int i = 0; i < 250 && shell("kill -0 " + pid + " 2>/dev/null && echo on") == "on\n"; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(scratch.read("out"), shown) << "after the run is killed";
+  }
 }
 
 TEST(RealFaults, AReaderThatGoesAwayLosesOnlyTheScreen) {

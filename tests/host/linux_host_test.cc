@@ -47,7 +47,7 @@ TEST_F(LinuxHostTest, ReportsTheSystemsErrors) {
   EXPECT_EQ(host_.open_file(at("missing"), HostAccess::read).error, ENOENT);
   EXPECT_EQ(host_.open_file(at("file/inside"), HostAccess::read).error, ENOTDIR);
   EXPECT_EQ(host_.open_file(at("sub"), HostAccess::write).error, EISDIR);
-  EXPECT_EQ(host_.create_file(at("file")).error, EEXIST);
+  EXPECT_EQ(host_.create_file(at("file"), 0666).error, EEXIST);
   EXPECT_EQ(host_.list_directory(at("missing")).error, ENOENT);
 
   HostResult<HostHandle> full = host_.open_file("/dev/full", HostAccess::write);
@@ -104,7 +104,7 @@ TEST(Terminfo, IsLoadedWhenATerminalFirstNeedsItsEntry) {
 }
 
 TEST_F(LinuxHostTest, WritesReadsAndCutsFiles) {
-  HostResult<HostHandle> created = host_.create_file(at("new"));
+  HostResult<HostHandle> created = host_.create_file(at("new"), 0666);
   ASSERT_TRUE(created.ok());
   EXPECT_EQ(host_.write_file(created.value, "hello", 5).value, 5u);
   EXPECT_TRUE(host_.close_file(created.value).ok());
@@ -218,23 +218,76 @@ TEST_F(LinuxHostTest, LinksAreToldApartAndLocksAreExclusive) {
   EXPECT_EQ(host_.open_entry(at("link"), HostAccess::write).error, ELOOP);
   EXPECT_EQ(host_.open_entry(at("loop"), HostAccess::write).error, ELOOP);
   EXPECT_EQ(host_.open_file(at("loop"), HostAccess::write).error, ELOOP);
-
-  ::chmod(dir_.c_str(), 0777);
-  HostResult<HostLinkInfo> link = host_.link_info(at("link"));
-  EXPECT_TRUE(link.ok() && link.value.is_link && link.value.owned_by_user &&
-              link.value.directory_shared);
-  ::chmod(dir_.c_str(), 0755);
-  EXPECT_FALSE(host_.link_info(at("link")).value.directory_shared);
-  EXPECT_FALSE(host_.link_info(at("file")).value.is_link);
+  EXPECT_EQ(host_.find_entry(at("link")).error, 0);
+  HostResult<HostFileInfo> file = host_.file_at(at("file"));
+  HostResult<HostFileInfo> through = host_.file_at(at("link"));
+  EXPECT_TRUE(file.ok() && through.ok() && file.value.inode == through.value.inode);
 
   HostResult<HostHandle> first = host_.open_entry(at("file"), HostAccess::write);
-  HostResult<HostHandle> second = host_.open_file(at("file"), HostAccess::write);
+  HostResult<HostHandle> second = host_.open_file(at("link"), HostAccess::write);
   ASSERT_TRUE(first.ok() && second.ok());
   EXPECT_TRUE(host_.lock_file(first.value).ok());
   EXPECT_EQ(host_.lock_file(second.value).error, EWOULDBLOCK);
+  HostResult<HostHandle> held = host_.hold_file(first.value);
+  ASSERT_TRUE(held.ok());
   host_.close_file(first.value);
-  EXPECT_TRUE(host_.lock_file(second.value).ok()) << "a lock goes with its handle";
+  EXPECT_EQ(host_.lock_file(second.value).error, EWOULDBLOCK) << "the held handle keeps it";
+  host_.close_file(held.value);
+  EXPECT_TRUE(host_.lock_file(second.value).ok()) << "a lock goes with its open file";
   host_.close_file(second.value);
+
+  // A reader's lock is no writer's: the file is written unlocked rather than refused.
+  int reader = ::open(at("file").c_str(), O_RDONLY | O_CLOEXEC);
+  struct flock shared_lock {};
+  shared_lock.l_type = F_RDLCK;
+  ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &shared_lock), 0);
+  HostResult<HostHandle> third = host_.open_file(at("file"), HostAccess::write);
+  EXPECT_EQ(host_.lock_file(third.value).error, ENOLCK);
+  host_.close_file(third.value);
+  ::close(reader);
+}
+
+// Names relative to the working directory are found from it, whatever path leads there now.
+TEST_F(LinuxHostTest, RelativeNamesStartAtTheWorkingDirectory) {
+  fs::create_directory(dir_ / "work");
+  std::ofstream(at("work/file")) << "x";
+  fs::path before = fs::current_path();
+  fs::current_path(dir_ / "work");
+  fs::rename(dir_ / "work", dir_ / "moved");
+  EXPECT_TRUE(host_.file_at("file").ok());
+  EXPECT_TRUE(host_.file_at("../moved/file").ok());
+  EXPECT_EQ(host_.file_at(at("work/file")).error, ENOENT);
+  fs::current_path(before);
+}
+
+// Another user's link in a directory others may write is refused, saying whose it is; the
+// run's own links, and links in a directory only its owner may write, are followed.
+TEST_F(LinuxHostTest, AnotherUsersLinkIsFollowedOnlyWhereNobodyElseMayWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making another user's link needs root";
+  std::ofstream(at("file")) << "x";
+  fs::create_directory(dir_ / "shared");
+  fs::create_symlink(at("file"), at("shared/theirs"));
+  fs::create_symlink(at("file"), at("shared/mine"));
+  ASSERT_EQ(::lchown(at("shared/theirs").c_str(), 65534, 65534), 0);
+  ::chmod(at("shared").c_str(), 0755);
+  EXPECT_TRUE(host_.file_at(at("shared/theirs")).ok()) << "only root may write the directory";
+  ::chmod(at("shared").c_str(), 0777);
+  for (const char* name : {"shared/theirs", "shared/theirs/", "shared/theirs/.."}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(host_.open_file(at(name), HostAccess::read).error, kUntrustedEntry);
+    EXPECT_NE(host_.refusal().find("uid 65534"), std::string_view::npos) << host_.refusal();
+  }
+  EXPECT_EQ(host_.file_at(at("shared/theirs")).error, kUntrustedEntry);
+  EXPECT_EQ(host_.list_directory(at("shared/theirs/..")).error, kUntrustedEntry);
+  EXPECT_TRUE(host_.open_file(at("shared/mine"), HostAccess::read).ok());
+
+  // An existing file of theirs, or a FIFO, is not opened for writing there, nor waited on.
+  std::ofstream(at("shared/their-file")) << "x";
+  ASSERT_EQ(::chown(at("shared/their-file").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::mkfifo(at("shared/fifo").c_str(), 0666), 0);
+  EXPECT_EQ(host_.open_file(at("shared/their-file"), HostAccess::write).error, kUntrustedEntry);
+  EXPECT_EQ(host_.open_file(at("shared/fifo"), HostAccess::write).error, kUntrustedEntry);
+  EXPECT_TRUE(host_.open_file(at("shared/their-file"), HostAccess::read).ok());
 }
 
 }  // namespace

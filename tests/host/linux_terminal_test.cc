@@ -384,7 +384,7 @@ TEST(LinuxTerminal, AFileSizeLimitFailsTheWriteInsteadOfEndingTheRun) {
     LinuxHost host(1, kArgv);
     rlimit limit{10, 10};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    HostResult<HostHandle> out = host.create_file(file.string());
+    HostResult<HostHandle> out = host.create_file(file.string(), 0600);
     HostResult<std::size_t> write = host.write_file(out.value, std::string(100, 'x').data(), 100);
     return write.value == 10 && write.error == EFBIG ? 0 : 1;
   });

@@ -8,18 +8,6 @@
 namespace velko {
 namespace {
 
-// "/a//b/" and "/a/b" name the same node, as they do on Linux.
-std::string normal(const std::string& path) {
-  std::string out;
-  for (char c : path) {
-    if (c == '/' && !out.empty() && out.back() == '/') continue;
-    out += c;
-  }
-  while (out.size() > 1 && out.back() == '/')
-    out.pop_back();
-  return out.empty() ? "/" : out;
-}
-
 std::string parent_of(const std::string& path) {
   auto slash = path.rfind('/');
   return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
@@ -27,6 +15,17 @@ std::string parent_of(const std::string& path) {
 
 bool names_directory(const std::string& path) {
   return !path.empty() && path.back() == '/';
+}
+
+HostFileInfo info_of(const FakeHost::Node& node) {
+  HostFileInfo info;
+  info.is_directory = node.directory;
+  info.is_character_device = node.character_device;
+  info.is_terminal = node.terminal;
+  info.device = 1;
+  info.inode = node.inode;
+  info.permissions = node.permissions;
+  return info;
 }
 
 }  // namespace
@@ -57,8 +56,10 @@ const char* name_of(HostCall call) {
       return "switch_to_raw_mode";
     case HostCall::lock_file:
       return "lock_file";
-    case HostCall::link_info:
-      return "link_info";
+    case HostCall::hold_file:
+      return "hold_file";
+    case HostCall::file_at:
+      return "file_at";
     case HostCall::current_directory:
       return "current_directory";
   }
@@ -73,7 +74,7 @@ FakeHost::FakeHost() {
 }
 
 void FakeHost::add_node(const std::string& path, std::shared_ptr<Node> node) {
-  std::string p = normal(path);
+  std::string p = absolute(path);
   if (p != "/" && !nodes_.count(parent_of(p))) add_directory(parent_of(p));
   node->inode = next_inode_++;
   nodes_[p] = std::move(node);
@@ -100,13 +101,13 @@ void FakeHost::add_character_device(const std::string& path, std::string content
 }
 
 void FakeHost::add_link(const std::string& existing, const std::string& alias) {
-  nodes_[normal(alias)] = find(existing);
+  nodes_[absolute(alias)] = find(existing);
 }
 
 void FakeHost::add_symbolic_link(const std::string& target, const std::string& alias,
                                  SymbolicLink link) {
-  links_[normal(alias)] = link;
-  if (auto node = find(target); node && !link.loops) nodes_[normal(alias)] = node;
+  links_[absolute(alias)] = link;
+  if (auto node = find(target); node && !link.loops) nodes_[absolute(alias)] = node;
 }
 
 void FakeHost::set_terminals(bool standard_input, bool standard_output) {
@@ -135,6 +136,11 @@ std::string FakeHost::contents(const std::string& path) const {
   return node ? node->data : std::string();
 }
 
+int FakeHost::held_handles() const {
+  return static_cast<int>(std::count_if(handles_.begin(), handles_.end(),
+                                        [](const auto& open) { return open.second.held; }));
+}
+
 int FakeHost::calls(HostCall call) const {
   auto it = counts_.find(call);
   return it == counts_.end() ? 0 : it->second;
@@ -153,13 +159,33 @@ int FakeHost::injected(HostCall call) {
   return it->second;
 }
 
+std::string FakeHost::absolute(const std::string& path) const {
+  std::string whole = path.starts_with('/') ? path : current_directory_ + "/" + path;
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= whole.size()) {
+    std::size_t end = std::min(whole.find('/', start), whole.size());
+    std::string part = whole.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string out;
+  for (const std::string& part : parts)
+    out += "/" + part;
+  return out.empty() ? "/" : out;
+}
+
 std::shared_ptr<FakeHost::Node> FakeHost::find(const std::string& path) const {
-  auto it = nodes_.find(normal(path));
+  auto it = nodes_.find(absolute(path));
   return it == nodes_.end() ? nullptr : it->second;
 }
 
 int FakeHost::parent_error(const std::string& path) const {
-  std::string p = normal(path);
+  std::string p = absolute(path);
   for (std::string dir = parent_of(p);; dir = parent_of(dir)) {
     auto node = find(dir);
     if (!node) return ENOENT;
@@ -171,7 +197,7 @@ int FakeHost::parent_error(const std::string& path) const {
 HostHandle FakeHost::new_handle(std::shared_ptr<Node> node, HostAccess access,
                                 const std::string& path) {
   HostHandle handle = next_handle_++;
-  handles_[handle] = OpenFile{std::move(node), access, 0, normal(path)};
+  handles_[handle] = OpenFile{std::move(node), access, 0, absolute(path)};
   return handle;
 }
 
@@ -192,31 +218,36 @@ HostResult<HostHandle> FakeHost::open_entry(const std::string& path, HostAccess 
 HostResult<HostHandle> FakeHost::open_node(const std::string& path, HostAccess access,
                                            bool follow) {
   bool reading = access == HostAccess::read;
-  auto node = find(path);
-  // As the Linux host: held output waits while both standard output and the file are on disk.
-  if (!standard_output_file_ || (node && node->character_device)) hand_over();
+  std::string at = absolute(path);
+  auto node = find(at);
+  hand_over();
   if (int error = injected(HostCall::open_file)) return {-1, error};
-  if (int error = parent_error(path)) return {-1, error};
-  if (auto link = links_.find(normal(path));
-      link != links_.end() && (!follow || link->second.loops)) {
-    return {-1, ELOOP};
+  if (int error = parent_error(at)) return {-1, error};
+  if (auto link = links_.find(at); link != links_.end()) {
+    if (!follow || link->second.loops) return {-1, ELOOP};
+    // As the Linux host: another user's link in a directory others may write is not followed.
+    if (!link->second.owned_by_user && link->second.directory_shared) {
+      return {-1, kUntrustedEntry};
+    }
   }
   if (!node) return {-1, ENOENT};
   if (names_directory(path) && !node->directory) return {-1, ENOTDIR};
   if (node->directory && !reading) return {-1, EISDIR};
-  HostHandle handle = new_handle(node, access, path);
-  note("open " + normal(path) + (reading ? " read" : " write"));
+  HostHandle handle = new_handle(node, access, at);
+  note("open " + at + (reading ? " read" : " write"));
   return {handle, 0};
 }
 
-HostResult<HostHandle> FakeHost::create_file(const std::string& path) {
-  if (!standard_output_file_) hand_over();
+HostResult<HostHandle> FakeHost::create_file(const std::string& path, unsigned permissions) {
+  std::string at = absolute(path);
+  hand_over();
   if (int error = injected(HostCall::create_file)) return {-1, error};
-  if (int error = parent_error(path)) return {-1, error};
-  if (find(path) || links_.count(normal(path))) return {-1, EEXIST};
-  add_file(path, "");
-  note("create " + normal(path));
-  return {new_handle(find(path), HostAccess::write, path), 0};
+  if (int error = parent_error(at)) return {-1, error};
+  if (find(at) || links_.count(at)) return {-1, EEXIST};
+  add_file(at, "");
+  find(at)->permissions = permissions;
+  note("create " + at);
+  return {new_handle(find(at), HostAccess::write, at), 0};
 }
 
 HostResult<HostHandle> FakeHost::open_device(HostDevice device, int unit, HostAccess access) {
@@ -296,7 +327,7 @@ HostResult<> FakeHost::close_file(HostHandle handle) {
     return {{}, EBADF};
   }
   if (raw_handles_.erase(handle)) note("settings back " + it->second.path);
-  note("close " + it->second.path);
+  if (!it->second.held) note("close " + it->second.path);
   handles_.erase(it);  // given up even when the close reports an error, as on Linux
   return {{}, error};
 }
@@ -305,8 +336,7 @@ HostResult<HostFileInfo> FakeHost::file_info(HostHandle handle) {
   if (int error = injected(HostCall::file_info)) return {{}, error};
   auto it = handles_.find(handle);
   if (it == handles_.end()) return {{}, EBADF};
-  const Node& node = *it->second.node;
-  return {{node.directory, node.character_device, node.terminal, 1, node.inode}, 0};
+  return {info_of(*it->second.node), 0};
 }
 
 HostResult<> FakeHost::lock_file(HostHandle handle) {
@@ -332,29 +362,43 @@ HostResult<std::string> FakeHost::current_directory() {
   return {current_directory_, 0};
 }
 
-HostResult<HostLinkInfo> FakeHost::link_info(const std::string& path) {
-  if (int error = injected(HostCall::link_info)) return {{}, error};
-  if (int error = parent_error(path)) return {{}, error};
-  auto link = links_.find(normal(path));
-  if (link == links_.end()) return {HostLinkInfo{}, find(path) ? 0 : ENOENT};
-  return {{true, link->second.owned_by_user, link->second.directory_shared}, 0};
+HostResult<HostHandle> FakeHost::hold_file(HostHandle handle) {
+  if (int error = injected(HostCall::hold_file)) return {-1, error};
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return {-1, EBADF};
+  OpenFile held = it->second;
+  held.held = true;
+  HostHandle second = next_handle_++;
+  handles_[second] = std::move(held);
+  return {second, 0};
 }
 
-std::optional<HostFileInfo> FakeHost::standard_output_file() {
-  if (!standard_output_file_) return std::nullopt;
-  return HostFileInfo{false, false, false, 1, standard_output_file_->inode};
+HostResult<HostFileInfo> FakeHost::file_at(const std::string& path) {
+  if (int error = injected(HostCall::file_at)) return {{}, error};
+  std::string at = absolute(path);
+  if (int error = parent_error(at)) return {{}, error};
+  auto node = find(at);
+  if (!node) return {{}, ENOENT};
+  return {info_of(*node), 0};
+}
+
+std::optional<HostFileInfo> FakeHost::standard_stream_file(StandardStream stream) {
+  const auto& file = stream_files_[static_cast<int>(stream)];
+  if (!file) return std::nullopt;
+  return info_of(*file);
 }
 
 HostResult<> FakeHost::find_entry(const std::string& path) {
   if (int error = injected(HostCall::find_entry)) return {{}, error};
-  if (int error = parent_error(path)) return {{}, error};
-  if (!find(path) && !links_.count(normal(path))) return {{}, ENOENT};
+  std::string at = absolute(path);
+  if (int error = parent_error(at)) return {{}, error};
+  if (!find(at) && !links_.count(at)) return {{}, ENOENT};
   return {};
 }
 
 HostResult<std::vector<std::string>> FakeHost::list_directory(const std::string& path) {
   if (int error = injected(HostCall::list_directory)) return {{}, error};
-  std::string dir = normal(path);
+  std::string dir = absolute(path);
   auto node = find(dir);
   if (!node) return {{}, ENOENT};
   if (!node->directory) return {{}, ENOTDIR};
@@ -374,9 +418,23 @@ HostResult<std::vector<std::string>> FakeHost::list_directory(const std::string&
 }
 
 void FakeHost::write_standard_output(std::string_view bytes) {
-  if (standard_output_shut_) return;
+  if (stream_shut_[0]) return;
+  // As the Linux host: a standard output on disk gets nothing until the process ends.
+  if (stream_files_[0]) {
+    held_output_ += bytes;
+    return;
+  }
   standard_output_ += bytes;
   standard_output_writes_.push_back(bytes.size());
+}
+
+void FakeHost::end_process(int status) {
+  if (!stream_shut_[0] && !held_output_.empty()) {
+    standard_output_ += held_output_;
+    standard_output_writes_.push_back(held_output_.size());
+  }
+  held_output_.clear();
+  throw ProcessEnd{status};
 }
 
 void FakeHost::set_terminal(TerminalSize size, std::string cursor_answer, bool utf8) {

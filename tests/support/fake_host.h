@@ -26,7 +26,8 @@ enum class HostCall {
   list_directory,
   switch_to_raw_mode,
   lock_file,
-  link_info,
+  hold_file,
+  file_at,
   current_directory,
 };
 
@@ -47,6 +48,9 @@ class FakeHost final : public Host {
   // A FIFO, terminal or other stream: reads deliver `contents`, writes are kept.
   void add_character_device(const std::string& path, std::string contents = "",
                             bool terminal = false);
+  // The permissions of the file at `path`.
+  unsigned permissions(const std::string& path) const { return find(path)->permissions; }
+  void set_permissions(const std::string& path, unsigned bits) { find(path)->permissions = bits; }
   // Makes `alias` another name for the same file, as a hard or symbolic link would.
   void add_link(const std::string& existing, const std::string& alias);
   // A symbolic link at `alias` to `target`, which need not exist; `loops` makes it one of a
@@ -59,8 +63,9 @@ class FakeHost final : public Host {
   void add_symbolic_link(const std::string& target, const std::string& alias, SymbolicLink link);
   // Another process holds `path` locked.
   void lock_elsewhere(const std::string& path) { locked_elsewhere_.insert(find(path)); }
-  // Standard output is the file at `path`, redirected there.
-  void set_standard_output_file(const std::string& path) { standard_output_file_ = find(path); }
+  // Standard output, or standard error, is the file at `path`, redirected there.
+  void set_standard_output_file(const std::string& path) { stream_files_[0] = find(path); }
+  void set_standard_error_file(const std::string& path) { stream_files_[1] = find(path); }
   void set_current_directory(std::string path) { current_directory_ = std::move(path); }
   void set_arguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
   void set_environment(std::vector<std::string> entries) { environment_ = std::move(entries); }
@@ -90,14 +95,16 @@ class FakeHost final : public Host {
   const std::string& standard_error() const { return standard_error_; }
   const std::vector<std::string>& log() const { return log_; }
   int calls(HostCall call) const;
-  int open_handles() const { return static_cast<int>(handles_.size()); }
+  // Handles open, and of them those that hold a file open for the rest of a run (hold_file).
+  int open_handles() const { return static_cast<int>(handles_.size()) - held_handles(); }
+  int held_handles() const;
   // Closes of a handle that was not open: a file closed twice.
   int bad_closes() const { return bad_closes_; }
 
   HostResult<HostHandle> open_file(const std::string& path, HostAccess access) override;
   // Counted and failed as an open_file; a symbolic link in the path's last place is refused.
   HostResult<HostHandle> open_entry(const std::string& path, HostAccess access) override;
-  HostResult<HostHandle> create_file(const std::string& path) override;
+  HostResult<HostHandle> create_file(const std::string& path, unsigned permissions) override;
   // Standard output, or the node /dev/keyboard, /dev/printer1, /dev/serial2 ... of the fake's
   // files, which a test adds with add_character_device.
   HostResult<HostHandle> open_device(HostDevice device, int unit, HostAccess access) override;
@@ -108,6 +115,9 @@ class FakeHost final : public Host {
   HostResult<> close_file(HostHandle handle) override;
   HostResult<HostFileInfo> file_info(HostHandle handle) override;
   HostResult<> lock_file(HostHandle handle) override;
+  HostResult<HostHandle> hold_file(HostHandle handle) override;
+  HostResult<HostFileInfo> file_at(const std::string& path) override;
+  std::string_view refusal() override { return "a link of another user's"; }
   HostResult<> switch_to_raw_mode(HostHandle handle) override;
 
   HostResult<std::string> current_directory() override;
@@ -115,7 +125,6 @@ class FakeHost final : public Host {
   // In the order the files were made (a link beside what it names), which is seldom byte
   // order, as on a real disk.
   HostResult<std::vector<std::string>> list_directory(const std::string& path) override;
-  HostResult<HostLinkInfo> link_info(const std::string& path) override;
 
   std::vector<std::string> arguments() override { return arguments_; }
   std::optional<std::string_view> environment_value(std::string_view name) override {
@@ -128,10 +137,14 @@ class FakeHost final : public Host {
   }
   bool standard_output_is_terminal() override { return stdout_is_terminal_; }
   bool standard_input_is_terminal() override { return stdin_is_terminal_; }
-  std::optional<HostFileInfo> standard_output_file() override;
-  void shut_standard_output() override { standard_output_shut_ = true; }
+  std::optional<HostFileInfo> standard_stream_file(StandardStream stream) override;
+  void shut_standard_stream(StandardStream stream) override {
+    stream_shut_[static_cast<int>(stream)] = true;
+  }
   void write_standard_output(std::string_view bytes) override;
-  void write_standard_error(std::string_view bytes) override { standard_error_ += bytes; }
+  void write_standard_error(std::string_view bytes) override {
+    if (!stream_shut_[1]) standard_error_ += bytes;
+  }
 
   TerminalSize terminal_size() override { return terminal_size_; }
   std::unique_ptr<TerminalCodes> terminal_codes() override;
@@ -150,7 +163,8 @@ class FakeHost final : public Host {
   HostVersion version() override { return version_; }
   SupportFault support_fault() override { return support_fault_; }
   std::size_t data_area() override { return data_area_; }
-  [[noreturn]] void end_process(int status) override { throw ProcessEnd{status}; }
+  // Writes what a standard output on disk was held, then throws ProcessEnd.
+  [[noreturn]] void end_process(int status) override;
   void switch_break_checking_off() override { note("break checking off"); }
   void restore_break_checking() override { note("break checking restored"); }
   void wait_for_key(int pause_ms) override;
@@ -175,7 +189,7 @@ class FakeHost final : public Host {
   // How many bytes standard output held each time the host was about to wait.
   const std::vector<std::size_t>& output_at_waits() const { return output_at_waits_; }
 
- private:
+ public:
   struct Node {
     bool directory = false;
     bool character_device = false;
@@ -183,17 +197,23 @@ class FakeHost final : public Host {
     bool standard_output = false;
     std::string data;
     std::uint64_t inode = 0;
+    unsigned permissions = 0644;
   };
+
+ private:
   struct OpenFile {
     std::shared_ptr<Node> node;
     HostAccess access;
     std::size_t position = 0;
     std::string path;
+    bool held = false;
   };
 
   // Counts the call and returns the errno it must fail with, or 0.
   int injected(HostCall call);
   std::shared_ptr<Node> find(const std::string& path) const;
+  // `path` as an absolute path without "." or ".." components.
+  std::string absolute(const std::string& path) const;
   // The errno that looking up `path`'s directory gives, or 0 when it is a directory.
   int parent_error(const std::string& path) const;
   void add_node(const std::string& path, std::shared_ptr<Node> node);
@@ -207,8 +227,9 @@ class FakeHost final : public Host {
   std::map<std::string, std::shared_ptr<Node>> nodes_;
   std::map<std::string, SymbolicLink> links_;
   std::set<std::shared_ptr<Node>> locked_elsewhere_;
-  std::shared_ptr<Node> standard_output_file_;
-  bool standard_output_shut_ = false;
+  // Standard output's and standard error's files on disk, and whether each is shut.
+  std::shared_ptr<Node> stream_files_[2];
+  bool stream_shut_[2] = {false, false};
   std::map<HostHandle, OpenFile> handles_;
   std::map<HostCall, int> counts_;
   std::map<std::pair<HostCall, int>, int> faults_;
@@ -216,6 +237,7 @@ class FakeHost final : public Host {
   std::map<int, std::size_t> short_writes_;
   std::vector<std::string> log_;
   std::string standard_output_;
+  std::string held_output_;
   std::vector<std::size_t> standard_output_writes_;
   std::string standard_error_;
   std::string current_directory_ = "/";

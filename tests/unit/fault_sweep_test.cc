@@ -26,10 +26,10 @@ constexpr int kShortWrite = -1;  // not an errno: the host takes fewer bytes tha
 const int kErrors[] = {ENOENT, EACCES, EROFS, ENOSPC, EIO, EMFILE, ENXIO, ENOMEDIUM, EINTR};
 
 const HostCall kCalls[] = {
-    HostCall::open_file,  HostCall::create_file,   HostCall::read_file,
-    HostCall::write_file, HostCall::truncate_file, HostCall::close_file,
-    HostCall::file_info,  HostCall::find_entry,    HostCall::list_directory,
-    HostCall::lock_file,  HostCall::link_info,     HostCall::current_directory};
+    HostCall::open_file,        HostCall::create_file, HostCall::read_file, HostCall::write_file,
+    HostCall::truncate_file,    HostCall::close_file,  HostCall::file_info, HostCall::find_entry,
+    HostCall::list_directory,   HostCall::lock_file,   HostCall::hold_file, HostCall::file_at,
+    HostCall::current_directory};
 
 // The exit statuses that a failure of `call` with `error` may give, by how the host's
 // errors read as run-time errors. 0: the failure changes nothing the run needs.
@@ -39,12 +39,14 @@ std::set<int> statuses_for(HostCall call, int error) {
   if (call == HostCall::current_directory) return {68};
   // A file system that keeps no locks: the file is written unlocked.
   if (call == HostCall::lock_file) return {0};
+  // An output whose name cannot be seen to lead to it still at its close.
+  if (call == HostCall::file_at) return {75};
   bool lookup = call == HostCall::find_entry || call == HostCall::list_directory;
   if (auto it = device.find(error); it != device.end() && !lookup) return {it->second};
   switch (call) {
     case HostCall::open_file:
     case HostCall::file_info:
-    case HostCall::link_info:
+    case HostCall::hold_file:
       if (error == EACCES) return {75};
       // A file that seems missing for output is created; one that exists already is then
       // opened again.
@@ -151,7 +153,8 @@ TEST(FaultSweep, EveryHostCallFailingInTurn) {
             ok &= s.lower_file_is_a_directory || is_prefix(got.lower, baseline.outcome.lower);
           }
           ok &= r.host.contents("/w/LOG.1") == s.source;
-          ok &= r.host.open_handles() == 0 && r.host.bad_closes() == 0;
+          ok &=
+              r.host.open_handles() == 0 && r.host.held_handles() == 0 && r.host.bad_closes() == 0;
           ok &= r.host.terminal_restore().empty();
           EXPECT_TRUE(ok) << "status " << got.status << ", upper " << got.upper.size()
                           << " bytes, lower " << got.lower.size() << " bytes, handles "

@@ -205,25 +205,24 @@ TEST(FileTable, LinksTheUserMayTrustAreFollowed) {
 }
 
 // A link in a file's place is found by the open that refuses it, which is also the first open
-// of the output: a link the user may trust is then followed, one that may have been planted
-// is looked at and never followed, and a log that is a link is followed at once.
+// of the output: the host then follows it, or refuses one that may have been planted, and a
+// log that is a link is followed at once, as far as the host may follow it.
 TEST(FileTable, ALinkIsOpenedOnceAsItselfAndThenFollowedOrRefused) {
   struct {
     const char* condition;
     FileMode mode;
     FakeHost::SymbolicLink link;
     int opens;
-    int looks_at_link;
     ErrorNumber error;
   } const rows[] = {
-      {"an output, the user's own link", kOut, {true, true, false}, 2, 1, ErrorNumber::none},
+      {"an output, the user's own link", kOut, {true, true, false}, 2, ErrorNumber::none},
       {"an output, a planted link",
        kOut,
        {false, true, false},
-       1,
-       1,
+       2,
        ErrorNumber::path_file_access_error},
-      {"a log", kIn, {false, true, false}, 2, 0, ErrorNumber::none},
+      {"a log", kIn, {false, false, false}, 2, ErrorNumber::none},
+      {"a log, a planted link", kIn, {false, true, false}, 2, ErrorNumber::path_file_access_error},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.condition);
@@ -232,7 +231,6 @@ TEST(FileTable, ALinkIsOpenedOnceAsItselfAndThenFollowedOrRefused) {
     f.host.add_symbolic_link("/w/TARGET", "/w/LINK", row.link);
     EXPECT_EQ(error_of([&] { f.table.open("LINK", 2, kBuffer, row.mode); }), row.error);
     EXPECT_EQ(f.host.calls(HostCall::open_file), row.opens);
-    EXPECT_EQ(f.host.calls(HostCall::link_info), row.looks_at_link);
     EXPECT_EQ(f.host.calls(HostCall::find_entry), 0) << "the open said that the link is there";
     EXPECT_EQ(f.host.calls(HostCall::create_file), 0);
     EXPECT_EQ(f.table.is_open(2), row.error == ErrorNumber::none);

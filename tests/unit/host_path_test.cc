@@ -74,6 +74,12 @@ const Lookup kLookups[] = {
     {"LOG.3", kIn, "/w/LOG.3", 1, ErrorNumber::none, EIO},
 };
 
+// The host path found, as a path from the root: a name relative to the current directory /w
+// is found relative to it.
+std::string from_root(const std::string& path) {
+  return path.starts_with('/') ? path : "/w/" + path;
+}
+
 TEST(HostPath, EachComponentIsTheEntryTheFirstStepFinds) {
   for (const Lookup& row : kLookups) {
     SCOPED_TRACE(::testing::Message() << row.typed << (row.mode == kOut ? " for output" : ""));
@@ -81,7 +87,8 @@ TEST(HostPath, EachComponentIsTheEntryTheFirstStepFinds) {
     fill(host);
     if (row.listing_refused) host.fail(HostCall::list_directory, 1, row.listing_refused);
     try {
-      std::string path = find_file(host, canonical_name(row.typed, {"w"}), row.mode).path;
+      std::string path =
+          from_root(find_file(host, canonical_name(row.typed, {"w"}), row.mode).path);
       EXPECT_EQ(row.error, ErrorNumber::none) << "found " << path;
       if (row.path) {
         EXPECT_EQ(path, row.path);
@@ -93,15 +100,20 @@ TEST(HostPath, EachComponentIsTheEntryTheFirstStepFinds) {
   }
 }
 
-TEST(HostPath, TheCurrentDirectoryIsTakenAsTheHostSpellsIt) {
+// The current directory is where a relative name starts: it is never looked up by its name,
+// which its canonical form may not even lead back to.
+TEST(HostPath, TheCurrentDirectoryIsWhereARelativeNameStarts) {
   FakeHost host;
   host.add_file("/home/A Long User Name/logs/dsz.1", "");
   host.add_file("/home/A Long U.ser/logs/dsz.1", "");  // what C:\HOME\A LONG U.SER looks up
+  host.set_current_directory("/home/A Long User Name/logs");
   CanonicalName name = canonical_name("dsz.1", {"home", "A Long User Name", "logs"});
   EXPECT_EQ(name.text, "C:\\HOME\\A LONG U.SER\\LOGS\\DSZ.1");
-  EXPECT_EQ(find_file(host, name, kIn).path, "/home/A Long User Name/logs/dsz.1");
+  EXPECT_EQ(find_file(host, name, kIn).path, "dsz.1");
   EXPECT_EQ(host.calls(HostCall::list_directory), 0);
   EXPECT_EQ(host.calls(HostCall::open_file), 1);
+  CanonicalName up = canonical_name("..\\logs\\dsz.1", {"home", "A Long User Name", "logs"});
+  EXPECT_EQ(find_file(host, up, kIn).path, "../logs/dsz.1");
 }
 
 // The spellings of the last component are tried by opening them: a spelling that opens is
@@ -166,7 +178,7 @@ TEST(HostPath, TiesGoToTheFirstInByteOrderWhateverTheListing) {
       host.set_current_directory("/w");
       host.add_file(made_first, "");
       host.add_file(one_first ? row.other : row.one, "");
-      EXPECT_EQ(find_file(host, canonical_name(row.typed, {"w"}), kIn).path, row.path);
+      EXPECT_EQ(from_root(find_file(host, canonical_name(row.typed, {"w"}), kIn).path), row.path);
     }
   }
 }

@@ -111,6 +111,7 @@ CanonicalName canonical_name(std::string_view typed,
   char first_separator = '\\';
   if (rest.empty() || !is_separator(rest[0])) {
     if (name.drive != kHostDrive) raise_error(ErrorNumber::device_unavailable);
+    name.from_current_directory = true;
     name.components.reserve(current_directory.size() + 1);
     for (const std::string& part : current_directory) {
       name.components.push_back({'\\', reduced_name(part).value_or(upper(part)), part, true});
@@ -126,6 +127,12 @@ CanonicalName canonical_name(std::string_view typed,
     add_typed(name, tokens[i], i + 1 == tokens.size());
   }
 
+  if (name.from_current_directory) {
+    std::size_t kept = 0;
+    while (kept < name.components.size() && name.components[kept].from_host)
+      ++kept;
+    name.climbed = current_directory.size() - kept;
+  }
   name.text = {name.drive, ':'};
   for (const auto& part : name.components)
     (name.text += part.separator) += part.text;

@@ -25,6 +25,11 @@ struct CanonicalName {
   char drive = kHostDrive;
   std::vector<Component> components;
   std::string text;
+  // A name that starts from the current directory, and how many of that directory's
+  // components its ".." components climbed out of: the host finds it from the working
+  // directory itself, never from a path of that directory's name.
+  bool from_current_directory = false;
+  std::size_t climbed = 0;
 };
 
 // Reduces a typed file name, relative to `current_directory` (the host's components of the

@@ -38,6 +38,8 @@ struct FileRecord {
   bool character_device = false;  // a stream: one-byte buffer, never truncated
   // The host file it is, to tell two names of one file apart.
   std::optional<std::pair<std::uint64_t, std::uint64_t>> identity;
+  // Output on disk: the host's path to it, to see at its close that the name still leads there.
+  std::string host_path;
   FileBuffer buffer;
   std::size_t valid = 0;            // input: bytes the last host read delivered
   std::size_t next_byte = 0;        // input: where in the buffer the next byte to deliver is

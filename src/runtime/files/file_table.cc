@@ -48,6 +48,8 @@ FileTable::FileTable(Host& host, StringSpace& strings, std::string_view command_
 
 FileTable::~FileTable() {
   if (reusable_buffer_) reusable_buffer_->drop();
+  for (const RunFile& file : run_files_)
+    host_.close_file(file.held);
 }
 
 FileRecord* FileTable::find(int number) const {
@@ -160,21 +162,22 @@ void FileTable::open_host_file(const CanonicalName& name, int number, FileMode m
     raise_error(output ? ErrorNumber::too_many_files : ErrorNumber::file_not_found);
   }
 
-  HostHandle handle = open_handle(find_file(host_, name, mode), mode);
+  FoundFile found = find_file(host_, name, mode);
+  HostHandle handle = open_handle(found, mode);
   HandleGuard guard(host_, handle);
   HostResult<HostFileInfo> info = host_.file_info(handle);
   if (!info.ok()) raise_error(open_error(info.error, mode));
   if (info.value.is_directory) raise_error(directory_error());
 
   // A link can give the file being read a second name; writing to it would destroy it.
-  std::pair identity{info.value.device, info.value.inode};
+  Identity identity{info.value.device, info.value.inode};
   if (output) {
     for (const auto& open : records_) {
       if (open && open->identity == identity) raise_error(ErrorNumber::file_already_open);
     }
   }
   bool on_disk = !info.value.is_character_device;
-  if (on_disk) check_identity(identity, output);
+  if (on_disk) check_identity(name.text, identity, mode);
   // Two runs writing one file at once would mix their lines; the lock is taken before the
   // first write-out cuts the file, so a second run never cuts what the first is writing.
   if (output && on_disk) {
@@ -188,76 +191,101 @@ void FileTable::open_host_file(const CanonicalName& name, int number, FileMode m
   if (info.value.is_terminal && !host_.switch_to_raw_mode(handle).ok()) {
     raise_error(ErrorNumber::device_io_error);
   }
+  // What is made from the log may be read by no one who may not read the log.
+  if (!output) new_file_permissions_ = info.value.permissions;
 
+  // The file is held until the run ends, so that its identity stays its own.
+  std::optional<HostHandle> held;
+  if (on_disk) {
+    HostResult<HostHandle> holding = host_.hold_file(handle);
+    if (!holding.ok()) raise_error(open_error(holding.error, mode));
+    held = holding.value;
+  }
   auto record = std::make_unique<FileRecord>();
   record->mode = mode;
   record->handle = handle;
   record->canonical_name = name.text;
   record->character_device = info.value.is_character_device;
   record->identity = identity;
+  if (output && on_disk) record->host_path = std::move(found.path);
+  HandleGuard held_guard(host_, held.value_or(-1));
   add_record(std::move(record), number, buffer_size);
   guard.release();
-  if (on_disk) opened_in_run_.push_back(identity);
+  if (held) run_files_.push_back({name.text, identity, mode, held_guard.release()});
 }
 
-void FileTable::check_identity(const std::pair<std::uint64_t, std::uint64_t>& identity,
-                               bool output) {
+void FileTable::check_identity(const std::string& name, const Identity& identity, FileMode mode) {
   // Standard output redirected to a file of the run: the screen's text would land in the log
   // and be read back as items, or be mixed into an output. It gets nothing more.
-  if (std::optional<HostFileInfo> out = host_.standard_output_file();
-      out && std::pair{out->device, out->inode} == identity) {
-    host_.shut_standard_output();
+  if (std::optional<HostFileInfo> out = host_.standard_stream_file(StandardStream::output);
+      out && Identity{out->device, out->inode} == identity) {
+    host_.shut_standard_stream(StandardStream::output);
     raise_error(ErrorNumber::file_already_open);
   }
-  // A file closed earlier in the run under another name, as a link can give it: writing to it
-  // again would cut away what the run wrote there.
-  if (!output) return;
-  for (const auto& earlier : opened_in_run_) {
-    if (earlier == identity) raise_error(ErrorNumber::file_already_open);
+  // Standard error likewise, as a job that keeps its messages beside its log sends it; the
+  // run goes on, and its status tells how it ended.
+  if (std::optional<HostFileInfo> error = host_.standard_stream_file(StandardStream::error);
+      error && Identity{error->device, error->inode} == identity) {
+    host_.shut_standard_stream(StandardStream::error);
+  }
+  for (const RunFile& earlier : run_files_) {
+    // A file closed earlier in the run under another name, as a link can give it: writing to
+    // it again would cut away what the run wrote there.
+    if (mode == FileMode::output && earlier.identity == identity) {
+      raise_error(ErrorNumber::file_already_open);
+    }
+    // A log read again, by a later pass, must be the file the first pass read: a log rotated
+    // in between would split two logs into one pair of outputs.
+    if (mode == FileMode::input && earlier.mode == FileMode::input && earlier.name == name &&
+        earlier.identity != identity) {
+      raise_error(replaced_log_error());
+    }
   }
 }
 
 int FileTable::open_handle(const FoundFile& found, FileMode mode) {
   const std::string& path = found.path;
   if (mode == FileMode::input) {
-    // A log that is a link is followed wherever it leads; one that leads nowhere is missing,
-    // and a loop of links is refused.
+    // A log that is a link is followed wherever the host may follow it; one that leads nowhere
+    // is missing, and a loop of links is refused.
     HostResult<HostHandle> opened = found.opened && !is_a_link(found.opened->error)
                                         ? *found.opened
                                         : host_.open_file(path, HostAccess::read);
-    if (!opened.ok()) raise_error(open_error(opened.error, mode));
+    if (!opened.ok()) raise_open_error(opened.error, mode);
     return opened.value;
   }
   // An existing file is opened as it is: it is cut to length 0 only by its first write-out.
   HostResult<HostHandle> opened = open_output(path, found.opened);
   if (is_missing(opened.error)) {
-    HostResult<HostHandle> created = host_.create_file(path);
+    HostResult<HostHandle> created = host_.create_file(path, new_file_permissions_);
     if (created.ok()) {
       HostResult<> closed = host_.close_file(created.value);
       if (!closed.ok()) raise_error(write_error(closed.error, true));
     } else if (!already_exists(created.error)) {
+      raise_if_untrusted(host_, created.error);
       raise_error(create_error(created.error));
     }
     opened = open_output(path, std::nullopt);
   }
-  if (!opened.ok()) raise_error(open_error(opened.error, mode));
+  if (!opened.ok()) raise_open_error(opened.error, mode);
   return opened.value;
 }
 
-// An output that is a symbolic link is followed, unless another user may have planted it: a
-// link of someone else's in a directory that others may write could lead the run to write
-// over any file the run's user may write. A link that leads nowhere creates nothing. The first
-// open never follows a link, and is the one that finding the file made when it made one: only
-// a link is opened twice, the second time followed.
+void FileTable::raise_open_error(int host_error, FileMode mode) {
+  raise_if_untrusted(host_, host_error);
+  raise_error(open_error(host_error, mode));
+}
+
+// An output that is a symbolic link is followed where the host may follow it (not another
+// user's link in a directory others may write, which could lead the run to write over any file
+// the run's user may write). A link that leads nowhere creates nothing. The first open never
+// follows a link, and is the one that finding the file made when it made one: only a link is
+// opened twice, the second time followed.
 HostResult<HostHandle> FileTable::open_output(const std::string& path,
                                               std::optional<HostResult<HostHandle>> opened_first) {
   HostResult<HostHandle> opened =
       opened_first ? *opened_first : host_.open_entry(path, HostAccess::write);
   if (!is_a_link(opened.error)) return opened;
-  HostResult<HostLinkInfo> link = host_.link_info(path);
-  if (!link.ok()) raise_error(open_error(link.error, FileMode::output));
-  if (!link.value.is_link) return opened;
-  if (!link.value.owned_by_user && link.value.directory_shared) raise_error(planted_link_error());
   opened = host_.open_file(path, HostAccess::write);
   if (is_missing(opened.error)) raise_error(dangling_link_error());
   return opened;
@@ -285,12 +313,21 @@ void FileTable::close_file(int number) try {
   if (file.mode == FileMode::output) write_out(number, true);
   HostHandle handle = file.handle;
   bool on_disk = !file.character_device;
+  bool named = file.host_path.empty() || still_named(file);
   forget(number);
   HostResult<> closed = host_.close_file(handle);
   if (!closed.ok()) raise_error(write_error(closed.error, on_disk));
+  if (!named) raise_error(renamed_output_error());
 } catch (RunTimeError& error) {
   error.about(name_of(number));
   throw;
+}
+
+// Whether the output's name still leads to the file written: one renamed or removed meanwhile
+// holds the lines where nobody will look for them.
+bool FileTable::still_named(const FileRecord& file) {
+  HostResult<HostFileInfo> now = host_.file_at(file.host_path);
+  return now.ok() && Identity{now.value.device, now.value.inode} == file.identity;
 }
 
 void FileTable::remove(int number) {

@@ -75,9 +75,13 @@ class FileTable {
   // in its place, when finding the file made one already.
   HostResult<HostHandle> open_output(const std::string& path,
                                      std::optional<HostResult<HostHandle>> opened_first);
-  // Raises 55 for a file on disk that is standard output, or, for an output, one that the run
-  // has opened before.
-  void check_identity(const std::pair<std::uint64_t, std::uint64_t>& identity, bool output);
+  using Identity = std::pair<std::uint64_t, std::uint64_t>;  // the host's device and inode
+  // Raises 55 for a file on disk that is standard output or, for an output, one that the run
+  // has opened before; and 75 for a log that is not the file the run read under its name
+  // before. Standard error gets nothing more when it is the file.
+  void check_identity(const std::string& name, const Identity& identity, FileMode mode);
+  [[noreturn]] void raise_open_error(int host_error, FileMode mode);
+  bool still_named(const FileRecord& file);
   void add_record(std::unique_ptr<FileRecord> record, int number, std::size_t buffer_size);
   void store(int number, std::string_view bytes);
   void write_out(int number, bool closing);
@@ -98,8 +102,17 @@ class FileTable {
   std::vector<std::string> names_;
   std::string bare_line_feeds_in_;
   StringBuffer* reusable_buffer_ = nullptr;  // an item's text that no string needs any more
-  // Every file on disk opened in the run, by host identity, open or closed since.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> opened_in_run_;
+  // Every file on disk opened in the run, open or closed since, each held open until the run
+  // ends: a closed file's identity could otherwise pass to a file made later.
+  struct RunFile {
+    std::string name;  // canonical
+    Identity identity;
+    FileMode mode;
+    HostHandle held;
+  };
+  std::vector<RunFile> run_files_;
+  // The permissions of a file the run creates: at most those of the last file read.
+  unsigned new_file_permissions_ = 0666;
 };
 
 }  // namespace velko

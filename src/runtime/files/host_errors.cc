@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/host.h"
+
 namespace velko {
 namespace {
 
@@ -150,8 +152,19 @@ HostFailure directory_error() {
   return failure(ErrorNumber::path_file_access_error, EISDIR);
 }
 
-HostFailure planted_link_error() {
-  return {ErrorNumber::path_file_access_error, "a link of another user's in a shared directory"};
+void raise_if_untrusted(Host& host, int host_error) {
+  if (host_error == kUntrustedEntry) {
+    raise_error(HostFailure{ErrorNumber::path_file_access_error, host.refusal()});
+  }
+}
+
+HostFailure replaced_log_error() {
+  return {ErrorNumber::path_file_access_error, "replaced by another file since it was first read"};
+}
+
+HostFailure renamed_output_error() {
+  return {ErrorNumber::path_file_access_error,
+          "renamed or removed while it was written; its lines are not under this name"};
 }
 
 HostFailure dangling_link_error() {

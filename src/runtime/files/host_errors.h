@@ -7,6 +7,8 @@
 
 namespace velko {
 
+class Host;
+
 // What the errors the host reports mean to the run-time, in one place: no other file looks at
 // an errno.
 
@@ -24,6 +26,11 @@ bool already_exists(int host_error);
 // limit, is full (a short count without an error counts so), or the reader of a stream is gone.
 bool ends_the_file(int host_error);
 
+// Raises 75 with the host's own account when `host_error` is the host's refusal of an entry that
+// someone else could have planted (a link of theirs, a file of theirs, a FIFO or a device, in a
+// directory they may write); returns otherwise.
+void raise_if_untrusted(Host& host, int host_error);
+
 // The run-time error of a failed call of each kind, with the host's reason for it.
 HostFailure open_error(int host_error, FileMode mode);
 HostFailure create_error(int host_error);
@@ -37,8 +44,10 @@ HostFailure read_error(int host_error, bool on_disk);
 HostFailure write_error(int host_error, bool on_disk);
 // For a directory opened as a file: refused as the host refuses to write to one.
 HostFailure directory_error();
-// For an output that is a link another user may have planted, which is never followed.
-HostFailure planted_link_error();
+// For a log that is no longer the file an earlier pass of the run read under its name.
+HostFailure replaced_log_error();
+// For an output whose name no longer leads to the file written under it.
+HostFailure renamed_output_error();
 // For an output that is a link to nothing, through which nothing is created.
 HostFailure dangling_link_error();
 

@@ -17,6 +17,14 @@ using Component = CanonicalName::Component;
 constexpr int kLastStep = 4;
 constexpr int kLastStepForOutput = 3;
 
+// `name` in `directory`, a path as the host takes it: "" is the working directory.
+std::string in_directory(const std::string& directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  std::string path = directory;
+  if (path.back() != '/') path += '/';
+  return path += name;
+}
+
 // The step, from 1 to `last_step`, that finds `entry` for `part`; 0 when none does.
 int step_finding(const std::string& entry, const Component& part, int last_step) {
   if (entry == part.spelling) return 1;
@@ -86,12 +94,13 @@ std::optional<std::string> entry_named(Host& host, const std::string& directory,
                                        const Component& part, bool last, FileMode mode,
                                        There there) {
   int last_step = last && mode == FileMode::output ? kLastStepForOutput : kLastStep;
-  std::string prefix = directory == "/" ? directory : directory + '/';
-  if (there(prefix + part.spelling)) return part.spelling;
-  if (part.text != part.spelling && there(prefix + part.text)) return part.text;
+  if (there(in_directory(directory, part.spelling))) return part.spelling;
+  if (part.text != part.spelling && there(in_directory(directory, part.text))) return part.text;
 
-  HostResult<std::vector<std::string>> listing = host.list_directory(directory);
+  HostResult<std::vector<std::string>> listing =
+      host.list_directory(directory.empty() ? "." : directory);
   if (!listing.ok()) {
+    raise_if_untrusted(host, listing.error);
     if (std::optional<HostFailure> error = listing_error(listing.error)) raise_error(*error);
     // The open of the last component meets the refusal again and reports it as its own. A
     // directory along the path is never opened: looking further below it would only find
@@ -112,20 +121,30 @@ std::optional<std::string> entry_named(Host& host, const std::string& directory,
   return *found;
 }
 
+// Where a name starts on the host: the root, or the working directory and as many ".." as the
+// name climbed out of it.
+std::string start_of(const CanonicalName& name) {
+  if (!name.from_current_directory) return "/";
+  std::string path;
+  for (std::size_t i = 0; i < name.climbed; ++i)
+    path = in_directory(path, "..");
+  return path;
+}
+
 // The path with every component that is looked up spelled as the user typed it: where the
 // lookup ends when each spelling is there.
 std::string typed_path(const CanonicalName& name) {
-  std::string path;
+  std::string path = start_of(name);
   for (std::size_t i = 0; i < name.components.size(); ++i) {
     const Component& part = name.components[i];
+    if (part.from_host) continue;
     if (!part.text.empty()) {
-      path += '/';
-      path += part.spelling;
+      path = in_directory(path, part.spelling);
     } else if (i + 1 == name.components.size()) {
-      path += '/';
+      path = in_directory(path, "");
     }
   }
-  return path.empty() ? "/" : path;
+  return path.empty() ? "." : path;
 }
 
 }  // namespace
@@ -147,30 +166,26 @@ FoundFile find_file(Host& host, const CanonicalName& name, FileMode mode) {
   std::string typed = typed_path(name);
   if (opens.entry_there(typed)) return opens.found(typed);
 
-  std::string path;
+  std::string path = start_of(name);
   const auto& parts = name.components;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
     const Component& part = parts[i];
+    if (part.from_host) continue;  // the working directory is where the path starts
     if (part.text.empty()) {
-      if (last) path += '/';  // a trailing separator names a directory
+      if (last) path = in_directory(path, "");  // a trailing separator names a directory
       continue;
     }
-    std::string directory = path.empty() ? "/" : path;
-    path += '/';
-    if (part.from_host) {
-      path += part.spelling;
-      continue;
-    }
+    std::string directory = path;
     // The last component's spellings are opened; a directory's are looked at.
     std::optional<std::string> entry =
         entry_named(host, directory, part, last, mode, [&](const std::string& at) {
           return last ? opens.entry_there(at) : host.find_entry(at).ok();
         });
     if (!entry && !last) raise_error(ErrorNumber::path_not_found);
-    path += entry.value_or(part.text);
+    path = in_directory(path, entry.value_or(part.text));
   }
-  return opens.found(path.empty() ? "/" : path);
+  return opens.found(path.empty() ? "." : path);
 }
 
 }  // namespace velko

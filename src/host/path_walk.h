@@ -1,0 +1,87 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace velko {
+
+// A file descriptor that is closed when it goes; -1 holds none.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept;
+  ~Descriptor();
+
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_ = -1;
+};
+
+// How the Linux host finds what a path names: one component at a time, each opened from the
+// descriptor of the directory before it, a relative path from the working directory's own.
+// Nothing swapped on the way can send the run elsewhere: no path is ever handed to the system
+// whole, so a directory replaced by a link between two opens is met as that link.
+//
+// A symbolic link on the way is followed only when the user the run acts for can trust it: it
+// is that user's or root's, or its directory is one that nobody else may write. Otherwise
+// someone else may have planted it, to lead a run of root's into any file root may read or
+// write. The link judged is the link followed: it is opened itself (O_PATH | O_NOFOLLOW), and
+// its owner and its target are read from that descriptor.
+class PathWalk {
+ public:
+  explicit PathWalk(std::string_view path);
+
+  // Walks to the directory that holds the path's last entry, following every link before it.
+  // Answers 0, an errno, or kUntrustedEntry (host.h) with refusal() saying why.
+  int to_last();
+  // The directory reached: a descriptor, or AT_FDCWD.
+  int directory() const { return directory_.get() >= 0 ? directory_.get() : AT_FDCWD; }
+  // The last entry's name in directory(); "." for a path that ends in a separator.
+  const char* last() const { return pending_.back().c_str(); }
+  // The last entry, just opened as `entry` (O_PATH | O_NOFOLLOW) and found to be a symbolic
+  // link, is judged, and its target takes its place; to_last() goes on from there. Answers as
+  // to_last() does.
+  int follow_last(Descriptor entry, const struct stat& link);
+  // Counts one more try at the last entry, which changed under the walk; ELOOP after as many
+  // as a path may have links.
+  int try_again();
+  // Whether someone other than the run's user and root may make or replace entries in
+  // directory(): another user owns it, or its group or others may write it.
+  bool directory_shared();
+  // Refuses `entry`, an existing file in a shared directory() that the run would write: one of
+  // another user's, or a FIFO or device that could hang the run or take its lines. Answers 0
+  // or kUntrustedEntry.
+  int judge_output(const struct stat& entry);
+
+  const std::string& refusal() const { return refusal_; }
+
+ private:
+  // Puts `path`'s components in front of those still to walk.
+  void push(std::string_view path);
+  int go_to_root();
+  int step(const std::string& component);
+  int follow(const Descriptor& entry, const struct stat& link);
+  void move_to(Descriptor directory);
+  bool trusted_owner(uid_t owner) const { return owner == user_ || owner == 0; }
+
+  uid_t user_;
+  Descriptor directory_;
+  std::optional<struct stat> directory_status_;
+  std::vector<std::string> pending_;  // still to walk, the next one last
+  int links_ = 0;
+  int start_error_ = 0;
+  std::string refusal_;
+};
+
+}  // namespace velko
