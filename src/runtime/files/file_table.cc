@@ -215,18 +215,18 @@ void FileTable::open_host_file(const CanonicalName& name, int number, FileMode m
 }
 
 void FileTable::check_identity(const std::string& name, const Identity& identity, FileMode mode) {
+  // Standard error gets nothing when it is a file of the run (a job that keeps its messages
+  // beside its log sends it there); the run goes on, and its status tells how it ended.
+  if (std::optional<HostFileInfo> error = host_.standard_stream_file(StandardStream::error);
+      error && Identity{error->device, error->inode} == identity) {
+    host_.shut_standard_stream(StandardStream::error);
+  }
   // Standard output redirected to a file of the run: the screen's text would land in the log
   // and be read back as items, or be mixed into an output. It gets nothing more.
   if (std::optional<HostFileInfo> out = host_.standard_stream_file(StandardStream::output);
       out && Identity{out->device, out->inode} == identity) {
     host_.shut_standard_stream(StandardStream::output);
     raise_error(ErrorNumber::file_already_open);
-  }
-  // Standard error likewise, as a job that keeps its messages beside its log sends it; the
-  // run goes on, and its status tells how it ended.
-  if (std::optional<HostFileInfo> error = host_.standard_stream_file(StandardStream::error);
-      error && Identity{error->device, error->inode} == identity) {
-    host_.shut_standard_stream(StandardStream::error);
   }
   for (const RunFile& earlier : run_files_) {
     // A file closed earlier in the run under another name, as a link can give it: writing to
