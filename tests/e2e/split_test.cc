@@ -528,20 +528,28 @@ TEST(StringSpace, AnUpperSummaryTooLargeEndsTheRunWithError14) {
                             "&& for f in PART.[0-9][0-9]; do velko \"$f\"; done"}));
 }
 
-// "--help" and "--version" alone answer on standard output and touch nothing; anything else
-// is a name, and a log called --help is reached as ./--help.
-TEST(Options, HelpAndVersionAloneAnswerAndEverythingElseIsAName) {
+// "--help" and "--version" alone answer on standard output and touch nothing; any other
+// argument before the name that begins with "--" and is no option is refused with the usage
+// line, and nothing is opened.
+TEST(Options, HelpAndVersionAloneAnswerAndAnUnknownOptionIsRefused) {
   struct Row {
     Lines arguments;
     int status;
-    std::string first_line;  // of standard output
+    std::string first_line;  // of standard output, or of standard error for a refusal
   };
   const Row rows[] = {
       {{"--help"}, 0, "Usage: velko NAME"},
       {{"--version"}, 0, "velko " VELKO_VERSION},
-      {{"--helpx"}, 53, ""},
-      {{"--help", "x"}, 53, ""},
-      {{"--version", "--help"}, 53, ""},
+      {{"--helpx"}, 2, "velko: unknown option --helpx"},
+      {{"--help", "x"}, 2, "velko: --help stands alone, with nothing before or after it"},
+      {{"--version", "--help"},
+       2,
+       "velko: --version stands alone, with nothing before or after it"},
+      {{"--lf", "--lff", "LOG.1"}, 2, "velko: unknown option --lff"},
+      {{"--large", "--", "--x"}, 53, ""},
+      {{"--long-names", "LOG.1", "LOG.2"},
+       2,
+       "velko: --long-names takes one name, and LOG.2 is a second one"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments.front() + (row.arguments.size() > 1 ? " ..." : ""));
@@ -550,20 +558,20 @@ TEST(Options, HelpAndVersionAloneAnswerAndEverythingElseIsAName) {
     std::map<std::string, std::string> before = dir.entries();
     Finished run = run_velko(dir.path(), row.arguments);
     EXPECT_EQ(run.status, row.status);
-    if (row.status == 0) {
+    if (row.first_line.empty()) {
+      // "--" ends the options: the name after it is split like any other.
+      EXPECT_EQ(run.errors,
+                "velko: --x: run-time error 53: File not found (No such file or "
+                "directory)\n");
+      EXPECT_EQ(run.output, error_screen("--X"));
+    } else if (row.status == 0) {
       EXPECT_EQ(run.output.substr(0, run.output.find('\n')), row.first_line);
       EXPECT_EQ(run.output.find('\r'), std::string::npos) << "a plain Linux text, not the console";
       EXPECT_EQ(run.errors, "");
     } else {
-      std::string name = row.arguments.size() > 1 ? "--HELP X" : "--HELPX";
-      if (row.arguments.front() == "--version") name = "--VERSION --HELP";
-      EXPECT_EQ(run.output, error_screen(name));
-      std::string typed = row.arguments.front();
-      for (std::size_t i = 1; i < row.arguments.size(); ++i)
-        typed += " " + row.arguments[i];
-      EXPECT_EQ(
-          run.errors,
-          "velko: " + typed + ": run-time error 53: File not found (No such file or directory)\n");
+      EXPECT_EQ(run.output, "");
+      EXPECT_EQ(run.errors,
+                row.first_line + "\nUsage: velko [--lf] [--large] [--long-names] [--] NAME\n");
     }
     expect_entries(dir, before);
   }
@@ -575,6 +583,19 @@ TEST(Options, ALogNamedLikeAnOptionSplitsByItsPath) {
   Finished run = run_velko(dir.path(), {"./--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, success_screen("./--HELP", kShortUpper, kShortLower));
+  expect_entries(dir, {{"--help", "file " + kShortLog},
+                       {"--HELPU", "file " + crlf(kShortUpper)},
+                       {"--HELPD", "file " + crlf(kShortLower)}});
+  EXPECT_EQ(run.errors, "");
+}
+
+// After "--" every argument is the name, a first one that begins with "--" included.
+TEST(Options, ALogNamedLikeAnOptionSplitsAfterTheEndOfTheOptions) {
+  ScratchDirectory dir;
+  dir.write("--help", kShortLog);
+  Finished run = run_velko(dir.path(), {"--", "--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, success_screen("--HELP", kShortUpper, kShortLower));
   expect_entries(dir, {{"--help", "file " + kShortLog},
                        {"--HELPU", "file " + crlf(kShortUpper)},
                        {"--HELPD", "file " + crlf(kShortLower)}});

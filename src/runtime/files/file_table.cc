@@ -42,8 +42,9 @@ bool is_printer_option(std::string_view options) {
 
 }  // namespace
 
-FileTable::FileTable(Host& host, StringSpace& strings, std::string_view command_line)
-    : host_(host), strings_(strings), command_line_(command_line) {
+FileTable::FileTable(Host& host, StringSpace& strings, std::string_view command_line,
+                     RunOptions options)
+    : host_(host), strings_(strings), command_line_(command_line), options_(options) {
 }
 
 FileTable::~FileTable() {

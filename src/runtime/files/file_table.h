@@ -10,6 +10,7 @@
 
 #include "host/host.h"
 #include "runtime/files/file_mode.h"
+#include "runtime/run_options.h"
 
 namespace velko {
 
@@ -34,7 +35,8 @@ class FileTable {
  public:
   static constexpr int kDefaultBuffer = kDefaultBufferRequest;
 
-  FileTable(Host& host, StringSpace& strings, std::string_view command_line);
+  FileTable(Host& host, StringSpace& strings, std::string_view command_line,
+            RunOptions options = {});
   ~FileTable();
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
@@ -90,6 +92,7 @@ class FileTable {
   Host& host_;
   StringSpace& strings_;
   const std::string command_line_;
+  const RunOptions options_;
   // By file number, each grown only as far as the highest number opened: a run opens two or
   // three files, and tables of all 255 would cost every run a loop over each at every open and
   // at the end, and 10 KiB more of its first stack frame.
