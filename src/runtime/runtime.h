@@ -23,7 +23,9 @@ struct Runtime {
         options(line.options),
         command_line(line.tail),
         files(host, strings, command_line, options),
-        console(host) {}
+        console(host) {
+    if (options.line_feeds) console.end_redirected_lines_with_line_feeds();
+  }
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 

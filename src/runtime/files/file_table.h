@@ -48,7 +48,7 @@ class FileTable {
   int end_of_file(int number);
   // Reads the next item of input file `number` into `variable`.
   void read_item(int number, ByteString& variable);
-  // Writes `bytes` and CR LF to output file `number`.
+  // Writes `bytes` and CR LF (a line feed alone under --lf) to output file `number`.
   void write_line(int number, std::string_view bytes);
   // Writes out and closes every open file, in order of file number. A failure closes the
   // file it struck all the same and leaves the files not yet reached open.
