@@ -63,7 +63,7 @@ int divide(Runtime& rt, int dividend, int divisor, CallSite at) {
 
 ByteString new_string(Runtime& rt, std::string_view bytes, CallSite at) {
   called(rt, at);
-  if (bytes.size() > StringSpace::kMaxLength) raise_error(ErrorNumber::illegal_function_call);
+  if (bytes.size() > rt.strings.max_length()) raise_error(ErrorNumber::illegal_function_call);
   return ByteString::copy_of(rt.strings, bytes);
 }
 

@@ -4,6 +4,7 @@
 // the option splits otherwise, or fails.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -11,15 +12,20 @@
 #include <vector>
 
 #include "support/screens.h"
+#include "support/shell.h"
 #include "velko_process.h"
 
 namespace velko::e2e {
 namespace {
 
 using testing::crlf;
+using testing::error_screen;
 using testing::lf;
 using testing::Lines;
+using testing::run_command;
+using testing::shell_quoted;
 using testing::success_lines;
+using testing::success_screen;
 
 // Every CR LF of `text` as a line feed alone.
 std::string to_lf(const std::string& text) {
@@ -96,6 +102,103 @@ TEST(LineFeeds, TheSampleLogsSplitAsTheirDosFormsDo) {
     }
     EXPECT_EQ(with_lf.errors, "");
   }
+}
+
+// A busy node's log, as a driver writes it: one line per file, in `bytes` bytes or a little
+// more, the code letters of both cases in turn.
+Lines realistic_lines(std::size_t bytes) {
+  const char codes[] = {'Z', 'S', 'R', 'z', 'E', 'h', 'L', 'H', 'e', 'l', 'v'};
+  Lines lines;
+  std::size_t total = 0;
+  for (int i = 0; total < bytes; ++i) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%c %6d %5d bps %4d cps %3d errors %5d %4d %s%05d.ZIP %d",
+                  codes[i % 11], 1024 + i * 37 % 500000, i % 2 ? 38400 : 115200, 3000 + i % 8000,
+                  i % 13, i % 70, i % 3 ? 1024 : 128, "V:\\UPLOAD\\FILE", i % 100000, 1177);
+    lines.push_back(line);
+    total += lines.back().size() + 2;
+  }
+  return lines;
+}
+
+// The lines that go to the upper file (first byte no small letter) or to the lower one.
+Lines kept(const Lines& items, bool upper) {
+  Lines out;
+  for (const std::string& item : items) {
+    char c = item.empty() ? '0' : item[0];
+    bool small = c >= 'a' && c <= 'z', capital = c >= 'A' && c <= 'Z';
+    if (upper ? !small : !capital) out.push_back(item);
+  }
+  return out;
+}
+
+// --large: logs that the string space or the longest string refuses split whole, with the
+// screen and files of a log that fits, and without --large end as they always have.
+TEST(Large, LogsOfAnySizeSplitWhole) {
+  struct Row {
+    const char* what;
+    Lines items;
+    int default_status;
+  };
+  std::string long_item = "R " + std::string(40000, 'x');
+  const Row rows[] = {
+      {"a log of 1 MiB", realistic_lines(1 << 20), 14},
+      {"items over 32,767 bytes", {long_item, "z " + std::string(33000, 'y'), "5 both"}, 5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ScratchDirectory dir;
+    std::string log = crlf(row.items);
+    dir.write("LOG.1", log);
+    Lines upper = kept(row.items, true), lower = kept(row.items, false);
+
+    Finished run = run_velko(dir.path(), {"--large", "LOG.1"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.output == success_screen("LOG.1", upper, lower)) << "the screen differs";
+    EXPECT_TRUE(dir.read("LOG.1U") == crlf(upper)) << "LOG.1U differs";
+    EXPECT_TRUE(dir.read("LOG.1D") == crlf(lower)) << "LOG.1D differs";
+    EXPECT_EQ(run.errors, "");
+
+    ScratchDirectory by_default;
+    by_default.write("LOG.1", log);
+    EXPECT_EQ(run_velko(by_default.path(), {"LOG.1"}).status, row.default_status);
+  }
+}
+
+// The sample logs split under --large as they split by default: it lifts a limit they are
+// within, and changes nothing else.
+TEST(Large, TheSampleLogsSplitAsByDefault) {
+  for (const char* name : kExamples) {
+    SCOPED_TRACE(name);
+    ScratchDirectory a, b;
+    a.write(name, example(name));
+    b.write(name, example(name));
+    Finished by_default = run_velko(a.path(), {name});
+    Finished large = run_velko(b.path(), {"--large", name});
+    EXPECT_EQ(large.status, by_default.status);
+    EXPECT_EQ(large.output, by_default.output);
+    EXPECT_EQ(b.entries(), a.entries());
+    EXPECT_EQ(large.errors, by_default.errors);
+  }
+}
+
+// Memory that cannot be had for an item ends a --large run with 7 "Out of memory" and its
+// error screen, not with a crash. A log of one item of 20 MiB needs a buffer of 32 MiB, past a
+// limit of 24 MiB of address space; velko is built without the sanitizers for this.
+TEST(Large, MemoryThatRunsOutEndsTheRunWithError7) {
+  ScratchDirectory dir;
+  dir.write("LOG.1", std::string(20 << 20, 'A'));
+  std::string errors = dir.path() + ".err";
+  std::string status =
+      run_command("cd " + shell_quoted(dir.path()) + " && bash -c " +
+                  shell_quoted("ulimit -v 24576; exec " + shell_quoted(VELKO_UNSANITIZED_BINARY) +
+                               " --large LOG.1") +
+                  " >out.txt 2>" + shell_quoted(errors) + " </dev/null; echo $?");
+  std::string text = run_command("cat " + shell_quoted(errors) + "; rm -f " + shell_quoted(errors));
+  EXPECT_EQ(status, "7\n");
+  EXPECT_EQ(text, "velko: LOG.1: run-time error 7: Out of memory\n");
+  EXPECT_EQ(dir.read("out.txt"), error_screen("LOG.1"));
+  EXPECT_EQ(dir.read("LOG.1U"), "");
 }
 
 }  // namespace

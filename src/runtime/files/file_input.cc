@@ -36,7 +36,7 @@ void FileTable::read_item(int number, ByteString& variable) try {
   // end-of-file test of it is refused as the wrong mode instead, 54.)
   if (file->mode == FileMode::output) raise_error(ErrorNumber::input_past_end_of_file);
   InputCursor in(host_, *file);
-  ItemRules rules{options_.line_feeds, StringSpace::kMaxLength};
+  ItemRules rules{options_.line_feeds, strings_.max_length()};
   ByteString item = velko::read_item(in, strings_, rules, std::exchange(reusable_buffer_, nullptr));
   // The variable's old text is released, as assigning the item would release it, and its
   // buffer, unless another string shares it, takes the next item's text.
