@@ -21,6 +21,10 @@ std::string command_tail(Runtime& rt, CallSite at) {
   return called(rt, at).command_line;
 }
 
+const RunOptions& run_options(Runtime& rt) {
+  return rt.options;
+}
+
 void print_text(Runtime& rt, Operand s, CallSite at) {
   called(rt, at).console.print_text(s.view());
 }

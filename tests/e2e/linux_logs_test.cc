@@ -201,5 +201,97 @@ TEST(Large, MemoryThatRunsOutEndsTheRunWithError7) {
   EXPECT_EQ(dir.read("LOG.1U"), "");
 }
 
+// --long-names: the log is the argument as typed, opened as it is, and its outputs are that name
+// with U and D appended, beside it; the screen shows those names. Without the option the DOS
+// rules refuse each of these names.
+TEST(LongNames, NamesAsTheSystemHasThemSplitBesideTheLog) {
+  struct Row {
+    std::string name;
+    int default_status;
+  };
+  const Row rows[] = {
+      {"dsz.log", 55},
+      {"sexyz-node1.log", 64},
+      {"Node 1 transfers.2027.log", 64},
+      {"logs/protocol.log", 55},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchDirectory dir;
+    ASSERT_EQ(run_command("mkdir -p " + shell_quoted(dir / "logs") + "; echo ok"), "ok\n");
+    std::string log = example("DSZLOG.1");
+    dir.write(row.name, log);
+    ScratchDirectory dos;
+    dos.write("DSZLOG.1", log);
+    Finished by_default = run_velko(dos.path(), {"DSZLOG.1"});
+    ASSERT_EQ(by_default.status, 0);
+    Lines upper = testing::lines_of(dos.read("DSZLOG.1U").value_or(""));
+    Lines lower = testing::lines_of(dos.read("DSZLOG.1D").value_or(""));
+
+    Finished run = run_velko(dir.path(), {"--long-names", row.name});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, success_screen(row.name, upper, lower));
+    std::map<std::string, std::string> expected = {{"logs", "directory"},
+                                                   {row.name, "file " + log},
+                                                   {row.name + "U", "file " + crlf(upper)},
+                                                   {row.name + "D", "file " + crlf(lower)}};
+    EXPECT_EQ(dir.entries(), expected);
+    EXPECT_EQ(run.errors, "");
+
+    Finished refused = run_velko(dir.path(), {row.name});
+    EXPECT_EQ(refused.status, row.default_status);
+  }
+}
+
+// All three options together, on the log of a Linux transfer program as it writes it.
+TEST(LongNames, WithLineFeedsAndAnySizeOnALinuxLog) {
+  Lines items = realistic_lines(1 << 20);
+  ScratchDirectory dir;
+  dir.write("transfers.log", lf(items));
+  Finished run = run_velko(dir.path(), {"--lf", "--large", "--long-names", "transfers.log"});
+  EXPECT_EQ(run.status, 0);
+  Lines upper = kept(items, true), lower = kept(items, false);
+  EXPECT_TRUE(run.output == lf(success_lines("transfers.log", upper, lower)));
+  EXPECT_TRUE(dir.read("transfers.logU") == lf(upper));
+  EXPECT_TRUE(dir.read("transfers.logD") == lf(lower));
+  EXPECT_EQ(run.errors, "");
+}
+
+// What keeps the run's files safe holds under --long-names: an output that is another name of
+// the log, or standard output sent to the log, is refused with 55 and the log is left as it
+// was; a missing log is named as typed.
+TEST(LongNames, TheRunsOwnFilesAreRefusedAsOutputsAndNamedAsTyped) {
+  std::string log = example("DSZLOG.1");
+  {
+    ScratchDirectory dir;
+    dir.write("dsz.log", log);
+    ASSERT_EQ(run_command("ln -s dsz.log " + shell_quoted(dir / "dsz.logU") + "; echo ok"), "ok\n");
+    Finished run = run_velko(dir.path(), {"--long-names", "dsz.log"});
+    EXPECT_EQ(run.status, 55);
+    EXPECT_EQ(run.output, error_screen("dsz.log"));
+    EXPECT_EQ(dir.read("dsz.log"), log);
+    EXPECT_FALSE(dir.read("dsz.logD").has_value());
+    EXPECT_EQ(run.errors, "velko: dsz.logU: run-time error 55: File already open\n");
+  }
+  {
+    ScratchDirectory dir;
+    dir.write("dsz.log", log);
+    std::string status =
+        run_command("cd " + shell_quoted(dir.path()) + " && " + shell_quoted(VELKO_BINARY) +
+                    " --long-names dsz.log >>dsz.log 2>/dev/null </dev/null; echo $?");
+    EXPECT_EQ(status, "55\n");
+    EXPECT_EQ(dir.read("dsz.log"), log);
+  }
+  {
+    ScratchDirectory dir;
+    Finished run = run_velko(dir.path(), {"--long-names", "no such.log"});
+    EXPECT_EQ(run.status, 53);
+    EXPECT_EQ(
+        run.errors,
+        "velko: no such.log: run-time error 53: File not found (No such file or directory)\n");
+    EXPECT_EQ(dir.entries().size(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace velko::e2e

@@ -76,6 +76,7 @@ std::string FileTable::name_being_read() const {
 
 void FileTable::open(std::string_view name, int number, int buffer_request, FileMode mode) try {
   if (name.empty()) raise_error(ErrorNumber::bad_file_name_or_number);
+  if (options_.long_names) return open_by_long_name(name, number, buffer_request, mode);
   std::optional<DeviceWord> device = device_word(name);
   std::optional<CanonicalName> canonical;
   if (!device) {

@@ -67,6 +67,8 @@ class FileTable {
   // The name that file `number` was last opened under, as the user knows it; "" for none.
   std::string_view name_of(int number) const;
 
+  // open() under --long-names (long_name_open.cc).
+  void open_by_long_name(std::string_view name, int number, int buffer_request, FileMode mode);
   void open_device(const DeviceWord& device, std::string_view name, int number, FileMode mode,
                    std::size_t buffer_size);
   void open_host_file(const CanonicalName& name, int number, FileMode mode,
