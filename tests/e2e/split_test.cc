@@ -248,7 +248,8 @@ const Case kCases[] = {
      {},
      {"velko: LOG,1: run-time error 64: Bad file name",
       "velko: hint: LOG,1 holds ',', which a DOS name cannot; give the log a short name with a "
-      "link: ln -s LOG,1 LOG1.1 && velko LOG1.1"}},
+      "link: ln -s LOG,1 LOG1.1 && velko LOG1.1; or take the name as it is: velko --long-names "
+      "LOG,1"}},
     {"RefusedQuote",
      {file("A\"B", kShortLog)},
      {"A\"B"},
@@ -257,7 +258,8 @@ const Case kCases[] = {
      {},
      {"velko: A\"B: run-time error 64: Bad file name",
       "velko: hint: 'A\"B' holds '\"', which a DOS name cannot; give the log a short name with a "
-      "link: ln -s 'A\"B' AB.1 && velko AB.1"}},
+      "link: ln -s 'A\"B' AB.1 && velko AB.1; or take the name as it is: velko --long-names "
+      "'A\"B'"}},
     {"RefusedBar",
      {file("X|Y", kShortLog)},
      {"X|Y"},
@@ -266,7 +268,8 @@ const Case kCases[] = {
      {},
      {"velko: X|Y: run-time error 64: Bad file name",
       "velko: hint: 'X|Y' holds '|', which a DOS name cannot; give the log a short name with a "
-      "link: ln -s 'X|Y' XY.1 && velko XY.1"}},
+      "link: ln -s 'X|Y' XY.1 && velko XY.1; or take the name as it is: velko --long-names "
+      "'X|Y'"}},
     {"RefusedTabFirst",
      {file("\tLOG.1", kShortLog), file("LOG.1", kShortLog)},
      {"\tLOG.1"},
@@ -275,7 +278,8 @@ const Case kCases[] = {
      {},
      {"velko: \\x09LOG.1: run-time error 64: Bad file name",
       "velko: hint: $'\\x09LOG.1' holds byte 9, which a DOS name cannot; give the log a short name "
-      "with a link: ln -s $'\\x09LOG.1' LOG.2 && velko LOG.2"}},
+      "with a link: ln -s $'\\x09LOG.1' LOG.2 && velko LOG.2; or take the name as it is: velko "
+      "--long-names $'\\x09LOG.1'"}},
     {"FullNameOver129Bytes",
      {file("LOG1", kShortLog)},
      {kLongName},
@@ -342,7 +346,8 @@ const Case kCases[] = {
      {},
      {"velko: transfers.lo: run-time error 64: Bad file name",
       "velko: hint: transfers.lo has more than 8 bytes before a dot, which a DOS name cannot; give "
-      "the log a short name with a link: ln -s transfers.lo transfer.1 && velko transfer.1"}},
+      "the log a short name with a link: ln -s transfers.lo transfer.1 && velko transfer.1; or "
+      "take the name as it is: velko --long-names transfers.lo"}},
 
     // Output names that would overwrite the source.
     {"OutputNameReducesToTheSource",
@@ -354,7 +359,7 @@ const Case kCases[] = {
      {"velko: LOG.123U: run-time error 55: File already open",
       "velko: hint: the output name LOG.123U is LOG.123 as a DOS name (an extension keeps three "
       "bytes), the log's own name; give the log a name with a shorter extension: ln -s LOG.123 "
-      "LOG.1 && velko LOG.1"}},
+      "LOG.1 && velko LOG.1; or take the name as it is: velko --long-names LOG.123"}},
     {"LongComponentAndItsOutputNameReduceToTheSame8Dot3Name",
      {file("LLLLLLLL.LLL", kShortLog)},
      {kLongComponent},
@@ -389,8 +394,7 @@ const Case kCases[] = {
      success_screen("LOG.1", kFirstItemsOfEveryByte, kFirstItemsOfEveryByte),
      {{"LOG.1U", crlf(kFirstItemsOfEveryByte)}, {"LOG.1D", crlf(kFirstItemsOfEveryByte)}},
      {"velko: warning: LOG.1: line feeds without a carriage return do not end a line, so the lines "
-      "around them join into one item; convert the log to CR LF line ends first: unix2dos LOG.1 "
-      "(package dos2unix)"}},
+      "around them join into one item; split it with line feeds as line ends: velko --lf LOG.1"}},
     {"EveryByteValueWithByte26Last",
      {file("LOG.1", byte_run(0, 25) + byte_run(27, 255) + "\x1A")},
      {"LOG.1"},
@@ -398,8 +402,7 @@ const Case kCases[] = {
      success_screen("LOG.1", kItemsOfEveryByte, kItemsOfEveryByte),
      {{"LOG.1U", crlf(kItemsOfEveryByte)}, {"LOG.1D", crlf(kItemsOfEveryByte)}},
      {"velko: warning: LOG.1: line feeds without a carriage return do not end a line, so the lines "
-      "around them join into one item; convert the log to CR LF line ends first: unix2dos LOG.1 "
-      "(package dos2unix)"}},
+      "around them join into one item; split it with line feeds as line ends: velko --lf LOG.1"}},
     {"NulDroppedAndByte26EndsTheFile",
      {file("LOG.1", kNulAndCtrlZ)},
      {"LOG.1"},
@@ -523,9 +526,8 @@ TEST(StringSpace, AnUpperSummaryTooLargeEndsTheRunWithError14) {
   EXPECT_GE(written, 190u);
   EXPECT_LE(written, 200u);
   EXPECT_EQ(run.errors, lf({"velko: LOG.1: run-time error 14: Out of string space",
-                            "velko: hint: LOG.1 is larger than one run can hold; cut it into parts "
-                            "of 8,000 bytes at most and split each: split -C 8000 -d LOG.1 PART. "
-                            "&& for f in PART.[0-9][0-9]; do velko \"$f\"; done"}));
+                            "velko: hint: LOG.1 is larger than the DOS rules let one run hold; "
+                            "split it without their limit: velko --large LOG.1"}));
 }
 
 // "--help" and "--version" alone answer on standard output and touch nothing; any other
