@@ -3,18 +3,18 @@
 #include <cstddef>
 
 #include "runtime/strings/byte_string.h"
+#include "runtime/strings/string_space.h"
 
 namespace velko {
 
 class InputCursor;
 class StringBuffer;
-class StringSpace;
 
 // What a run may change of the scan: whether a line feed alone ends a line, and the longest
 // scanned text.
 struct ItemRules {
   bool line_feed_ends_line = false;
-  std::size_t longest = 32767;  // bytes of scanned text with its terminator
+  std::size_t longest = StringSpace::kMaxLength;  // bytes of scanned text with its terminator
 };
 
 // Scans the next item: it ends at a comma, at a carriage return (with the line feed after

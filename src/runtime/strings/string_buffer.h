@@ -23,10 +23,14 @@ class StringBuffer {
   // kept; it may have moved. A large block grows where the system can map it anew, without a
   // copy. Throws std::bad_alloc, and leaves `buffer` as it was, when the memory cannot be had.
   static StringBuffer* grown(StringBuffer* buffer, std::size_t capacity) {
+    std::size_t used = buffer->used;
+    unsigned holders = buffer->holders_;
     void* block = std::realloc(buffer, sizeof(StringBuffer) + capacity);
     if (!block) throw std::bad_alloc();
-    auto* larger = static_cast<StringBuffer*>(block);
-    larger->capacity_ = capacity;
+    // The bytes moved with the block; the header is made anew in it.
+    auto* larger = new (block) StringBuffer(capacity);
+    larger->used = used;
+    larger->holders_ = holders;
     return larger;
   }
   StringBuffer(const StringBuffer&) = delete;
