@@ -2,7 +2,10 @@
 // limit each: --lf (line-feed line ends), --large (logs of any size) and --long-names (names as
 // the system has them). Each case would fail without its option's code: the same log without
 // the option splits otherwise, or fails.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -259,7 +262,7 @@ TEST(LongNames, WithLineFeedsAndAnySizeOnALinuxLog) {
 
 // What keeps the run's files safe holds under --long-names: an output that is another name of
 // the log, or standard output sent to the log, is refused with 55 and the log is left as it
-// was; a missing log is named as typed.
+// was; an output under another run's lock is refused with 70; a missing log is named as typed.
 TEST(LongNames, TheRunsOwnFilesAreRefusedAsOutputsAndNamedAsTyped) {
   std::string log = example("DSZLOG.1");
   {
@@ -281,6 +284,20 @@ TEST(LongNames, TheRunsOwnFilesAreRefusedAsOutputsAndNamedAsTyped) {
                     " --long-names dsz.log >>dsz.log 2>/dev/null </dev/null; echo $?");
     EXPECT_EQ(status, "55\n");
     EXPECT_EQ(dir.read("dsz.log"), log);
+  }
+  {
+    // An output that another run holds is left alone: 70, and its bytes as they were.
+    ScratchDirectory dir;
+    dir.write("dsz.log", log);
+    dir.write("dsz.logU", "another run's\r\n");
+    int held = ::open((dir / "dsz.logU").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    Finished run = run_velko(dir.path(), {"--long-names", "dsz.log"});
+    ::close(held);
+    EXPECT_EQ(run.status, 70);
+    EXPECT_EQ(dir.read("dsz.logU"), "another run's\r\n");
+    EXPECT_FALSE(dir.read("dsz.logD").has_value());
   }
   {
     ScratchDirectory dir;
