@@ -296,9 +296,9 @@ int main(int argc, char** argv) {
     std::string log = argv[1];
     std::string cause = "velko: " + log +
                         ": run-time error 14: Out of string space\nvelko: hint: " + log +
-                        " is larger than one run can hold; cut it into parts of 8,000 bytes at "
-                        "most and split each: split -C 8000 -d " +
-                        log + " PART. && for f in PART.[0-9][0-9]; do velko \"$f\"; done\n";
+                        " is larger than the DOS rules let one run hold; split it without "
+                        "their limit: velko --large " +
+                        log + "\n";
     write_all(STDERR_FILENO, cause.data(), cause.size());
   }
   return status;

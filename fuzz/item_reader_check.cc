@@ -37,12 +37,12 @@ std::string describe(std::string_view bytes) {
 
 // Reads the file as the pass does; notes in `broken` the first rule on charges or item
 // limits that a read breaks.
-ItemRun read_items(std::string_view file, std::size_t read_limit, int space_size,
+ItemRun read_items(std::string_view file, std::size_t read_limit, const ItemReadSetup& setup,
                    std::string& broken) {
   FakeHost host;
   host.add_file("/SOURCE", std::string(file));
   host.set_read_limit(read_limit);
-  StringSpace strings(space_size);
+  StringSpace strings(setup.space_size);
   ItemRun run;
   ByteString item;
   int records = 0;
@@ -58,7 +58,7 @@ ItemRun read_items(std::string_view file, std::size_t read_limit, int space_size
              std::to_string(expected);
   };
   {
-    FileTable files(host, strings, "");
+    FileTable files(host, strings, "", RunOptions{.line_feeds = setup.line_feeds});
     try {
       files.open("\\SOURCE", 1, FileTable::kDefaultBuffer, FileMode::input);
     } catch (const RunTimeError& e) {
@@ -131,6 +131,8 @@ ItemReadInput decode_item_read_input(std::string_view input) {
   auto byte = [&](int i) -> std::size_t { return static_cast<unsigned char>(input[i]); };
   // One limit that refills every few bytes, one that moves the refill around in the buffer.
   decoded.setup.read_limits = {512, 1 + byte(0) % 64, 256 + byte(1)};
+  // The top bit, which the limit above does not read, for line feeds as line ends.
+  decoded.setup.line_feeds = byte(0) >= 128;
   // Now and then a string space so small that reads run out of it.
   if (byte(2) < 64)
     decoded.setup.space_size = StringSpace::record_cost(9) + static_cast<int>(byte(2)) * 8;
@@ -143,7 +145,7 @@ std::string check_item_reads(std::string_view file, const ItemReadSetup& setup) 
   ItemRun first;
   for (std::size_t i = 0; i < setup.read_limits.size(); ++i) {
     std::size_t limit = setup.read_limits[i];
-    ItemRun run = read_items(file, limit, setup.space_size, broken);
+    ItemRun run = read_items(file, limit, setup, broken);
     if (!broken.empty()) return "read limit " + std::to_string(limit) + ": " + broken;
     if (i == 0) {
       first = std::move(run);
@@ -154,7 +156,7 @@ std::string check_item_reads(std::string_view file, const ItemReadSetup& setup) 
   }
   std::size_t end = file.find(kEndOfText);
   if (end == std::string_view::npos) return "";
-  ItemRun truncated = read_items(file.substr(0, end), 512, setup.space_size, broken);
+  ItemRun truncated = read_items(file.substr(0, end), 512, setup, broken);
   if (!broken.empty()) return "the bytes before byte 26: " + broken;
   if (std::string why = difference(first, truncated); !why.empty()) {
     return "the whole file against the bytes before byte 26: " + why;

@@ -10,14 +10,16 @@
 namespace velko::fuzzing {
 
 // How one source file is read: every read limit in turn (the largest host read; 512 is
-// always among them), in a string space of `space_size` bytes.
+// always among them), in a string space of `space_size` bytes, and with line feeds as line
+// ends (--lf) or not.
 struct ItemReadSetup {
   std::vector<std::size_t> read_limits = {512};
   int space_size = StringSpace::kDefaultSize;
+  bool line_feeds = false;
 };
 
 // The setup and the source file that a fuzz input stands for: its first bytes choose two
-// read limits and the size of the string space, the rest is the file.
+// read limits, the size of the string space and the line ends, the rest is the file.
 struct ItemReadInput {
   ItemReadSetup setup;
   std::string_view file;

@@ -10,10 +10,15 @@ int main(int argc, char** argv) {
   velko::signal_state::end_when_memory_runs_out(velko::kLackOfMemoryLine,
                                                 velko::kLackOfMemoryStatus);
   velko::LinuxHost host(argc, argv);
-  // The options are answered before the run-time starts: no console, no file.
+  // --help and --version, and a command line that cannot be run, are answered before the
+  // run-time starts: no console, no file.
   if (auto answer = velko::option_answer(host.arguments())) {
     host.write_standard_output(*answer);
     return 0;
+  }
+  if (auto refusal = velko::command_line_refusal(host.arguments())) {
+    host.write_standard_error(*refusal);
+    return velko::kRefusedCommandLineStatus;
   }
   return velko::run_program(host, velko::run_sequence, velko::run_remarks);
 }

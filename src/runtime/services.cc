@@ -21,6 +21,10 @@ std::string command_tail(Runtime& rt, CallSite at) {
   return called(rt, at).command_line;
 }
 
+const RunOptions& run_options(Runtime& rt) {
+  return rt.options;
+}
+
 void print_text(Runtime& rt, Operand s, CallSite at) {
   called(rt, at).console.print_text(s.view());
 }
@@ -63,7 +67,7 @@ int divide(Runtime& rt, int dividend, int divisor, CallSite at) {
 
 ByteString new_string(Runtime& rt, std::string_view bytes, CallSite at) {
   called(rt, at);
-  if (bytes.size() > StringSpace::kMaxLength) raise_error(ErrorNumber::illegal_function_call);
+  if (bytes.size() > rt.strings.max_length()) raise_error(ErrorNumber::illegal_function_call);
   return ByteString::copy_of(rt.strings, bytes);
 }
 

@@ -11,6 +11,7 @@
 #include "runtime/files/file_mode.h"
 #include "runtime/run/ending.h"
 #include "runtime/run/error_trap.h"
+#include "runtime/run_options.h"
 #include "runtime/strings/byte_string.h"
 #include "runtime/strings/operand.h"
 
@@ -20,8 +21,10 @@ struct Runtime;
 
 // The trap and the end: arm_error_trap and end_program.
 
-// The command line after the program name, as the host delivers it.
+// The command line after the program name and its options, as the host delivers it.
 std::string command_tail(Runtime& rt, CallSite at = CallSite::here());
+// The options the run was given.
+const RunOptions& run_options(Runtime& rt);
 
 // The console.
 void print_text(Runtime& rt, Operand s, CallSite at = CallSite::here());

@@ -9,6 +9,7 @@
 #include "runtime/files/canonical_name.h"
 #include "runtime/files/device_word.h"
 #include "runtime/files/typed_spelling.h"
+#include "runtime/run_options.h"
 #include "runtime/runtime.h"
 #include "runtime/strings/ascii_case.h"
 #include "splitter/command_tail.h"
@@ -29,8 +30,18 @@ struct RunNames {
 
 RunNames run_names(const Runtime& rt) {
   const std::string& tail = rt.command_line;
+  if (rt.options.long_names) return {tail, tail + "U", tail + "D"};
   std::string source = source_name_of(tail);
   return {known_name(source, tail), source + "U", source + "D"};
+}
+
+// "velko" with the options of this run and those of `more`, for a command that runs it again.
+std::string velko_command(const Runtime& rt, RunOptions more = {}) {
+  std::string command = "velko";
+  if (rt.options.line_feeds || more.line_feeds) command += " --lf";
+  if (rt.options.large || more.large) command += " --large";
+  if (rt.options.long_names || more.long_names) command += " --long-names";
+  return command;
 }
 
 // The log's own path from the root, for a link made elsewhere; nothing when the current
@@ -141,8 +152,8 @@ std::string link_command(const Runtime& rt, std::string_view here, std::string_v
   for (char n = '1'; n <= '9'; ++n) {
     std::string link = base + '.' + n;
     if (taken(listing.value, link)) continue;
-    return "ln -s " + shell_word(target) + " " + shell_word(directory + link) + " && velko " +
-           shell_word(directory + link);
+    return "ln -s " + shell_word(target) + " " + shell_word(directory + link) + " && " +
+           velko_command(rt) + " " + shell_word(directory + link);
   }
   return {};
 }
@@ -152,13 +163,22 @@ std::string remedy(std::string_view words, const std::string& command) {
   return std::string(words) + (command.empty() ? "" : ": " + command);
 }
 
+// The other way past a DOS name rule, for a log that is there by the name typed: the name
+// taken as the system has it, with --long-names. Nothing when the log is not there so.
+std::string as_long_name(const Runtime& rt, const std::string& log) {
+  if (!exists(rt, log)) return {};
+  return "; or take the name as it is: " + velko_command(rt, {.long_names = true}) + " " +
+         shell_word(log);
+}
+
 std::string output_folds_back(const Runtime& rt, const RunNames& names, const std::string& output) {
   std::optional<std::string> log = reduced_name(last_component(names.log));
   std::optional<std::string> reduced = reduced_name(last_component(output));
   if (!log || log != reduced) return {};
   return "the output name " + output + " is " + *reduced +
          " as a DOS name (an extension keeps three bytes), the log's own name; " +
-         remedy("give the log a name with a shorter extension", link_command(rt, "", names.log));
+         remedy("give the log a name with a shorter extension", link_command(rt, "", names.log)) +
+         as_long_name(rt, names.log);
 }
 
 struct Part {
@@ -230,7 +250,9 @@ std::string bad_name(const Runtime& rt, const RunNames& names, const std::string
     if (!log_path || !exists(rt, names.log)) return rule;
     return rule + "; " +
            remedy("reach the log by a shorter path, such as a link in your home directory",
-                  "ln -s " + shell_word(*log_path) + " ~/" + link + " && cd && velko " + link);
+                  "ln -s " + shell_word(*log_path) + " ~/" + link + " && cd && " +
+                      velko_command(rt) + " " + link) +
+           as_long_name(rt, names.log);
   }
   std::string here;
   std::string_view rest = name;
@@ -242,14 +264,19 @@ std::string bad_name(const Runtime& rt, const RunNames& names, const std::string
   std::string rule = broken_rule(parts[*first_fault].text, fault) + ", which a DOS name cannot";
   if (!here.empty() && !exists(rt, here)) return rule;
   std::string cd = here.empty() ? "" : "cd " + shell_word(here.substr(0, here.size() - 1)) + " && ";
+  // Only the log's own name can be taken as it is; an output's is made from it.
+  std::string long_name = file == names.log ? as_long_name(rt, names.log) : "";
   if (component_fault(parts.back().text, true).fault == NameFault::none) {
-    return rule + "; " + remedy("cd into the directory", cd + "velko " + shell_word(rest));
+    return rule + "; " +
+           remedy("cd into the directory", cd + velko_command(rt) + " " + shell_word(rest)) +
+           long_name;
   }
   std::string link = link_command(rt, here, rest);
   return rule + "; " +
          remedy(here.empty() ? "give the log a short name with a link"
                              : "cd into the directory and give the log a short name with a link",
-                link.empty() ? "" : cd + link);
+                link.empty() ? "" : cd + link) +
+         long_name;
 }
 
 std::string hint(const Runtime& rt) {
@@ -261,17 +288,17 @@ std::string hint(const Runtime& rt) {
       if (!names.log.empty()) return {};
       return "no log was named; usage: velko NAME";
     case ErrorNumber::file_already_open:
-      if (file != names.upper && file != names.lower) return {};
+      // A name as the system has it is never made another by the DOS rules.
+      if (rt.options.long_names || (file != names.upper && file != names.lower)) return {};
       return output_folds_back(rt, names, file);
     case ErrorNumber::bad_file_name:
+      if (rt.options.long_names) return {};
       return bad_name(rt, names, file);
     case ErrorNumber::out_of_string_space:
       if (file != names.log) return {};
-      // Parts of 8,000 bytes fit whatever their items are: both summaries can hold all of one.
       return printable_name(names.log) +
-             " is larger than one run can hold; cut it into parts of 8,000 bytes at most and "
-             "split each: split -C 8000 -d " +
-             shell_word(names.log) + " PART. && for f in PART.[0-9][0-9]; do velko \"$f\"; done";
+             " is larger than the DOS rules let one run hold; split it without their limit: " +
+             velko_command(rt, {.large = true}) + " " + shell_word(names.log);
     default:
       return {};
   }
@@ -286,8 +313,8 @@ std::string run_remarks(const Runtime& rt) {
   if (!log.empty()) {
     text += "velko: warning: " + printable_name(log) +
             ": line feeds without a carriage return do not end a line, so the lines around "
-            "them join into one item; convert the log to CR LF line ends first: unix2dos " +
-            shell_word(log) + " (package dos2unix)\n";
+            "them join into one item; split it with line feeds as line ends: " +
+            velko_command(rt, {.line_feeds = true}) + " " + shell_word(log) + "\n";
   }
   return text;
 }

@@ -80,7 +80,8 @@ const HintCase kHintCases[] = {
      {"velko: PROTOCOL.LOGU: run-time error 55: File already open",
       "velko: hint: the output name PROTOCOL.LOGU is PROTOCOL.LOG as a DOS name (an extension "
       "keeps three bytes), the log's own name; give the log a name with a shorter extension: "
-      "ln -s protocol.log protocol.1 && velko protocol.1"}},
+      "ln -s protocol.log protocol.1 && velko protocol.1; or take the name as it is: velko "
+      "--long-names protocol.log"}},
     {"DszlogDotTxt",
      {},
      {"dszlog.txt"},
@@ -90,7 +91,8 @@ const HintCase kHintCases[] = {
      {"velko: DSZLOG.TXTU: run-time error 55: File already open",
       "velko: hint: the output name DSZLOG.TXTU is DSZLOG.TXT as a DOS name (an extension keeps "
       "three bytes), the log's own name; give the log a name with a shorter extension: ln -s "
-      "dszlog.txt dszlog.1 && velko dszlog.1"}},
+      "dszlog.txt dszlog.1 && velko dszlog.1; or take the name as it is: velko --long-names "
+      "dszlog.txt"}},
     // A short name is new to velko: no entry answers to it in any case, and its outputs
     // replace nothing.
     {"DszlogDotTxtBesideOtherLogsOfItsShortNames",
@@ -102,7 +104,8 @@ const HintCase kHintCases[] = {
      {"velko: DSZLOG.TXTU: run-time error 55: File already open",
       "velko: hint: the output name DSZLOG.TXTU is DSZLOG.TXT as a DOS name (an extension keeps "
       "three bytes), the log's own name; give the log a name with a shorter extension: ln -s "
-      "dszlog.txt dszlog.3 && velko dszlog.3"}},
+      "dszlog.txt dszlog.3 && velko dszlog.3; or take the name as it is: velko --long-names "
+      "dszlog.txt"}},
     {"Node1DotLogWithItsShortNameTaken",
      {},
      {"NODE1.LOG", "NODE1.1"},
@@ -112,7 +115,8 @@ const HintCase kHintCases[] = {
      {"velko: NODE1.LOGU: run-time error 55: File already open",
       "velko: hint: the output name NODE1.LOGU is NODE1.LOG as a DOS name (an extension keeps "
       "three bytes), the log's own name; give the log a name with a shorter extension: ln -s "
-      "NODE1.LOG NODE1.2 && velko NODE1.2"}},
+      "NODE1.LOG NODE1.2 && velko NODE1.2; or take the name as it is: velko --long-names "
+      "NODE1.LOG"}},
 
     // Names that have no DOS form, a rule each.
     {"MoreThanEightBytesBeforeADot",
@@ -124,7 +128,7 @@ const HintCase kHintCases[] = {
      {"velko: transfers.log: run-time error 64: Bad file name",
       "velko: hint: transfers.log has more than 8 bytes before a dot, which a DOS name cannot; "
       "give the log a short name with a link: ln -s transfers.log transfer.1 && velko "
-      "transfer.1"}},
+      "transfer.1; or take the name as it is: velko --long-names transfers.log"}},
     {"MoreThanEightBytesBeforeADotInADirectory",
      {"logs"},
      {"logs/hslink-doc-sample.log"},
@@ -134,7 +138,8 @@ const HintCase kHintCases[] = {
      {"velko: logs/hslink-doc-sample.log: run-time error 64: Bad file name",
       "velko: hint: hslink-doc-sample.log has more than 8 bytes before a dot, which a DOS name "
       "cannot; give the log a short name with a link: ln -s hslink-doc-sample.log "
-      "logs/hslinkdo.1 && velko logs/hslinkdo.1"}},
+      "logs/hslinkdo.1 && velko logs/hslinkdo.1; or take the name as it is: velko "
+      "--long-names logs/hslink-doc-sample.log"}},
     {"ASecondDot",
      {},
      {"a.b.c"},
@@ -143,7 +148,8 @@ const HintCase kHintCases[] = {
      "A.B.C",
      {"velko: a.b.c: run-time error 64: Bad file name",
       "velko: hint: a.b.c has a second dot, which a DOS name cannot; give the log a short name "
-      "with a link: ln -s a.b.c a.1 && velko a.1"}},
+      "with a link: ln -s a.b.c a.1 && velko a.1; or take the name as it is: velko "
+      "--long-names a.b.c"}},
     {"ALeadingDot",
      {},
      {".dszlog"},
@@ -152,7 +158,8 @@ const HintCase kHintCases[] = {
      ".DSZLOG",
      {"velko: .dszlog: run-time error 64: Bad file name",
       "velko: hint: .dszlog begins with a dot, which a DOS name cannot; give the log a short "
-      "name with a link: ln -s .dszlog dszlog.1 && velko dszlog.1"}},
+      "name with a link: ln -s .dszlog dszlog.1 && velko dszlog.1; or take the name as it is: "
+      "velko --long-names .dszlog"}},
     {"ADotDirectory",
      {".bbs", ".bbs/logs"},
      {".bbs/logs/dszlog.1"},
@@ -161,7 +168,8 @@ const HintCase kHintCases[] = {
      ".BBS/LOGS/DSZLOG.1",
      {"velko: .bbs/logs/dszlog.1: run-time error 64: Bad file name",
       "velko: hint: .bbs begins with a dot, which a DOS name cannot; cd into the directory: cd "
-      ".bbs && velko logs/dszlog.1"}},
+      ".bbs && velko logs/dszlog.1; or take the name as it is: velko --long-names "
+      ".bbs/logs/dszlog.1"}},
     {"ADotDirectoryAndALongName",
      {".bbs"},
      {".bbs/transfers.log"},
@@ -171,7 +179,7 @@ const HintCase kHintCases[] = {
      {"velko: .bbs/transfers.log: run-time error 64: Bad file name",
       "velko: hint: .bbs begins with a dot, which a DOS name cannot; cd into the directory and "
       "give the log a short name with a link: cd .bbs && ln -s transfers.log transfer.1 && "
-      "velko transfer.1"}},
+      "velko transfer.1; or take the name as it is: velko --long-names .bbs/transfers.log"}},
     {"ARefusedByte",
      {},
      {"log;1"},
@@ -180,7 +188,8 @@ const HintCase kHintCases[] = {
      "LOG;1",
      {"velko: log;1: run-time error 64: Bad file name",
       "velko: hint: 'log;1' holds ';', which a DOS name cannot; give the log a short name with a "
-      "link: ln -s 'log;1' log1.1 && velko log1.1"}},
+      "link: ln -s 'log;1' log1.1 && velko log1.1; or take the name as it is: velko "
+      "--long-names 'log;1'"}},
     {"ARefusedControlByte",
      {},
      {"dsz\x01log"},
@@ -189,7 +198,8 @@ const HintCase kHintCases[] = {
      "DSZ\x01LOG",
      {"velko: dsz\\x01log: run-time error 64: Bad file name",
       "velko: hint: $'dsz\\x01log' holds byte 1, which a DOS name cannot; give the log a short "
-      "name with a link: ln -s $'dsz\\x01log' dszlog.1 && velko dszlog.1"}},
+      "name with a link: ln -s $'dsz\\x01log' dszlog.1 && velko dszlog.1; or take the name as "
+      "it is: velko --long-names $'dsz\\x01log'"}},
     {"OverTheFullNameLimit",
      deep_directories(30),
      {deep(30) + "LOG1"},
@@ -200,7 +210,10 @@ const HintCase kHintCases[] = {
       "velko: hint: " + deep(30) +
           "LOG1 is over 129 bytes as a full DOS name, with the current directory; reach the log "
           "by a shorter path, such as a link in your home directory: ln -s $DIR/" +
-          deep(30) + "LOG1 ~/LOG1.1 && cd && velko LOG1.1"}},
+          deep(30) +
+          "LOG1 ~/LOG1.1 && cd && velko LOG1.1; or take the name as it is: velko "
+          "--long-names " +
+          deep(30) + "LOG1"}},
 
     // A log too large for one run, cut into parts that each fit.
     {"ALogTooLarge",
@@ -210,9 +223,8 @@ const HintCase kHintCases[] = {
      14,
      "BIG.1",
      {"velko: big.1: run-time error 14: Out of string space",
-      "velko: hint: big.1 is larger than one run can hold; cut it into parts of 8,000 bytes at "
-      "most and split each: split -C 8000 -d big.1 PART. && for f in PART.[0-9][0-9]; do velko "
-      "\"$f\"; done"},
+      "velko: hint: big.1 is larger than the DOS rules let one run hold; split it without their "
+      "limit: velko --large big.1"},
      true,
      kLargeLog},
 
@@ -248,12 +260,40 @@ const HintCase kHintCases[] = {
      false},
 };
 
-// The command that ends a hint, after its last ": ".
-std::string remedy_of(const std::string& errors) {
+// The commands of a hint: each way it offers ends with one, after its last ": ", and the ways
+// are told apart by "; or ".
+Lines remedies_of(const std::string& errors) {
   std::size_t hint = errors.find("velko: hint: ");
   std::size_t end = errors.find('\n', hint);
   std::string line = errors.substr(hint, end - hint);
-  return line.substr(line.rfind(": ") + 2);
+  Lines commands;
+  for (std::size_t start = 0; start != std::string::npos;) {
+    std::size_t next = line.find("; or ", start);
+    std::string way = line.substr(start, next == std::string::npos ? next : next - start);
+    commands.push_back(way.substr(way.rfind(": ") + 2));
+    start = next == std::string::npos ? next : next + 5;
+  }
+  return commands;
+}
+
+// The files a case makes before its run.
+void make_case(const ScratchDirectory& dir, const HintCase& c) {
+  for (const std::string& d : c.directories)
+    fs::create_directory(dir / d);
+  for (const std::string& log : c.logs)
+    dir.write(log, c.log_bytes);
+}
+
+// The case's log split whole: the lines of its upper and of its lower file (its lines hold no
+// comma and no quote, so each is one item).
+std::pair<std::string, std::string> whole_split(const HintCase& c) {
+  Lines upper, lower;
+  for (const std::string& line : testing::lines_of(c.log_bytes)) {
+    char first = line.empty() ? '0' : line[0];
+    if (!(first >= 'a' && first <= 'z')) upper.push_back(line);
+    if (!(first >= 'A' && first <= 'Z')) lower.push_back(line);
+  }
+  return {crlf(upper), crlf(lower)};
 }
 
 class Hint : public ::testing::TestWithParam<HintCase> {};
@@ -261,10 +301,7 @@ class Hint : public ::testing::TestWithParam<HintCase> {};
 TEST_P(Hint, NamesTheCauseAndItsRemedyWorks) {
   const HintCase& c = GetParam();
   ScratchDirectory dir;
-  for (const std::string& d : c.directories)
-    fs::create_directory(dir / d);
-  for (const std::string& log : c.logs)
-    dir.write(log, c.log_bytes);
+  make_case(dir, c);
   std::map<std::string, std::string> before = dir.entries();
 
   Finished run = run_velko(dir.path(), c.arguments);
@@ -277,13 +314,31 @@ TEST_P(Hint, NamesTheCauseAndItsRemedyWorks) {
   EXPECT_EQ(after, before);
 
   if (!c.run_the_remedy) return;
-  fs::create_directory(dir / "home");
-  std::string bin = fs::path(VELKO_BINARY).parent_path();
-  std::string script = "cd " + shell_quoted(dir.path()) + " && export PATH=" + shell_quoted(bin) +
-                       ":\"$PATH\" HOME=" + shell_quoted(dir / "home") + " && { " +
-                       remedy_of(run.errors) + "; } </dev/null >/dev/null 2>&1; echo $?";
-  EXPECT_EQ(testing::run_command("bash -c " + shell_quoted(script)), "0\n")
-      << remedy_of(run.errors);
+  // Each command, run by bash where the run was, writes the log's whole split into two new
+  // files, and makes nothing else but a link.
+  auto [upper, lower] = whole_split(c);
+  for (const std::string& remedy : remedies_of(run.errors)) {
+    SCOPED_TRACE(remedy);
+    ScratchDirectory fresh;
+    make_case(fresh, c);
+    fs::create_directory(fresh / "home");
+    std::map<std::string, std::string> made = fresh.entries();
+    std::string bin = fs::path(VELKO_BINARY).parent_path();
+    std::string script =
+        "cd " + shell_quoted(fresh.path()) + " && export PATH=" + shell_quoted(bin) +
+        ":\"$PATH\" HOME=" + shell_quoted(fresh / "home") + " && { " +
+        replaced(remedy, dir.path(), fresh.path()) + "; } </dev/null >/dev/null 2>&1; echo $?";
+    EXPECT_EQ(testing::run_command("bash -c " + shell_quoted(script)), "0\n");
+    Lines outputs;
+    for (const auto& [name, entry] : fresh.entries()) {
+      if (made.count(name) || entry.starts_with("symlink ")) continue;
+      outputs.push_back(name);
+      EXPECT_EQ(entry, "file " + (name.ends_with("U") ? upper : lower)) << name;
+    }
+    ASSERT_EQ(outputs.size(), 2u);
+    EXPECT_TRUE(outputs[0].ends_with("D") && outputs[1].ends_with("U"))
+        << outputs[0] << ", " << outputs[1];
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Hint, ::testing::ValuesIn(kHintCases),
@@ -293,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, Hint, ::testing::ValuesIn(kHintCases),
 
 const std::string kWarning =
     ": line feeds without a carriage return do not end a line, so the lines around them join "
-    "into one item; convert the log to CR LF line ends first: unix2dos ";
+    "into one item; split it with line feeds as line ends: velko --lf ";
 
 // A log of LF line ends splits as its rules say, into one item, and is named with a warning;
 // the same log with CR LF is split by lines and gets none.
@@ -306,7 +361,7 @@ TEST(LineFeedWarning, ALogOfLineFeedsAloneIsNamedAndOneOfCrLfIsNot) {
       {"Z one\nz two\nR three\n",
        {"Z onez twoR three"},
        {},
-       "velko: warning: xfer.1" + kWarning + "xfer.1 (package dos2unix)\n"},
+       "velko: warning: xfer.1" + kWarning + "xfer.1\n"},
       {"Z one\r\nz two\r\nR three\r\n", {"Z one", "R three"}, {"z two"}, ""},
   };
   for (const Row& row : rows) {
@@ -322,6 +377,35 @@ TEST(LineFeedWarning, ALogOfLineFeedsAloneIsNamedAndOneOfCrLfIsNot) {
   }
 }
 
+// The warning's command, run by bash where the run was, splits the log by its lines: under
+// --lf, and with the options of the run that warned, here --long-names.
+TEST(LineFeedWarning, ItsCommandSplitsTheLogByItsLines) {
+  struct Row {
+    Lines arguments;
+    std::string upper, lower;  // the outputs' names
+  } const rows[] = {
+      {{"xfer log.1"}, "XFER LOG.1U", "XFER LOG.1D"},
+      {{"--long-names", "xfer log.1"}, "xfer log.1U", "xfer log.1D"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments.front());
+    ScratchDirectory dir;
+    dir.write("xfer log.1", "Z one\nz two\nR three\n");
+    Finished run = run_velko(dir.path(), row.arguments);
+    ASSERT_EQ(run.status, 0);
+    std::size_t command = run.errors.rfind(": ");
+    ASSERT_NE(command, std::string::npos);
+    std::string remedy = run.errors.substr(command + 2, run.errors.size() - command - 3);
+    std::string bin = fs::path(VELKO_BINARY).parent_path();
+    std::string script = "cd " + shell_quoted(dir.path()) + " && export PATH=" + shell_quoted(bin) +
+                         ":\"$PATH\" && { " + remedy + "; } </dev/null >/dev/null 2>&1; echo $?";
+    EXPECT_EQ(testing::run_command("bash -c " + shell_quoted(script)), "0\n") << remedy;
+    EXPECT_EQ(dir.read(row.upper), lf({"Z one", "R three"})) << remedy;
+    EXPECT_EQ(dir.read(row.lower), lf({"z two"})) << remedy;
+    EXPECT_EQ(dir.entries().size(), 3u);
+  }
+}
+
 // A failure after the log was read keeps the warning, below the failure's line.
 TEST(LineFeedWarning, FollowsTheLineOfAFailureInTheLowerPass) {
   ScratchDirectory dir;
@@ -333,7 +417,7 @@ TEST(LineFeedWarning, FollowsTheLineOfAFailureInTheLowerPass) {
   EXPECT_EQ(run.errors,
             "velko: XFER.1D: run-time error 75: Path/File access error (Is a "
             "directory)\nvelko: warning: xfer.1" +
-                kWarning + "xfer.1 (package dos2unix)\n");
+                kWarning + "xfer.1\n");
 }
 
 }  // namespace

@@ -248,7 +248,8 @@ const Case kCases[] = {
      {},
      {"velko: LOG,1: run-time error 64: Bad file name",
       "velko: hint: LOG,1 holds ',', which a DOS name cannot; give the log a short name with a "
-      "link: ln -s LOG,1 LOG1.1 && velko LOG1.1"}},
+      "link: ln -s LOG,1 LOG1.1 && velko LOG1.1; or take the name as it is: velko --long-names "
+      "LOG,1"}},
     {"RefusedQuote",
      {file("A\"B", kShortLog)},
      {"A\"B"},
@@ -257,7 +258,8 @@ const Case kCases[] = {
      {},
      {"velko: A\"B: run-time error 64: Bad file name",
       "velko: hint: 'A\"B' holds '\"', which a DOS name cannot; give the log a short name with a "
-      "link: ln -s 'A\"B' AB.1 && velko AB.1"}},
+      "link: ln -s 'A\"B' AB.1 && velko AB.1; or take the name as it is: velko --long-names "
+      "'A\"B'"}},
     {"RefusedBar",
      {file("X|Y", kShortLog)},
      {"X|Y"},
@@ -266,7 +268,8 @@ const Case kCases[] = {
      {},
      {"velko: X|Y: run-time error 64: Bad file name",
       "velko: hint: 'X|Y' holds '|', which a DOS name cannot; give the log a short name with a "
-      "link: ln -s 'X|Y' XY.1 && velko XY.1"}},
+      "link: ln -s 'X|Y' XY.1 && velko XY.1; or take the name as it is: velko --long-names "
+      "'X|Y'"}},
     {"RefusedTabFirst",
      {file("\tLOG.1", kShortLog), file("LOG.1", kShortLog)},
      {"\tLOG.1"},
@@ -275,7 +278,8 @@ const Case kCases[] = {
      {},
      {"velko: \\x09LOG.1: run-time error 64: Bad file name",
       "velko: hint: $'\\x09LOG.1' holds byte 9, which a DOS name cannot; give the log a short name "
-      "with a link: ln -s $'\\x09LOG.1' LOG.2 && velko LOG.2"}},
+      "with a link: ln -s $'\\x09LOG.1' LOG.2 && velko LOG.2; or take the name as it is: velko "
+      "--long-names $'\\x09LOG.1'"}},
     {"FullNameOver129Bytes",
      {file("LOG1", kShortLog)},
      {kLongName},
@@ -342,7 +346,8 @@ const Case kCases[] = {
      {},
      {"velko: transfers.lo: run-time error 64: Bad file name",
       "velko: hint: transfers.lo has more than 8 bytes before a dot, which a DOS name cannot; give "
-      "the log a short name with a link: ln -s transfers.lo transfer.1 && velko transfer.1"}},
+      "the log a short name with a link: ln -s transfers.lo transfer.1 && velko transfer.1; or "
+      "take the name as it is: velko --long-names transfers.lo"}},
 
     // Output names that would overwrite the source.
     {"OutputNameReducesToTheSource",
@@ -354,7 +359,7 @@ const Case kCases[] = {
      {"velko: LOG.123U: run-time error 55: File already open",
       "velko: hint: the output name LOG.123U is LOG.123 as a DOS name (an extension keeps three "
       "bytes), the log's own name; give the log a name with a shorter extension: ln -s LOG.123 "
-      "LOG.1 && velko LOG.1"}},
+      "LOG.1 && velko LOG.1; or take the name as it is: velko --long-names LOG.123"}},
     {"LongComponentAndItsOutputNameReduceToTheSame8Dot3Name",
      {file("LLLLLLLL.LLL", kShortLog)},
      {kLongComponent},
@@ -389,8 +394,7 @@ const Case kCases[] = {
      success_screen("LOG.1", kFirstItemsOfEveryByte, kFirstItemsOfEveryByte),
      {{"LOG.1U", crlf(kFirstItemsOfEveryByte)}, {"LOG.1D", crlf(kFirstItemsOfEveryByte)}},
      {"velko: warning: LOG.1: line feeds without a carriage return do not end a line, so the lines "
-      "around them join into one item; convert the log to CR LF line ends first: unix2dos LOG.1 "
-      "(package dos2unix)"}},
+      "around them join into one item; split it with line feeds as line ends: velko --lf LOG.1"}},
     {"EveryByteValueWithByte26Last",
      {file("LOG.1", byte_run(0, 25) + byte_run(27, 255) + "\x1A")},
      {"LOG.1"},
@@ -398,8 +402,7 @@ const Case kCases[] = {
      success_screen("LOG.1", kItemsOfEveryByte, kItemsOfEveryByte),
      {{"LOG.1U", crlf(kItemsOfEveryByte)}, {"LOG.1D", crlf(kItemsOfEveryByte)}},
      {"velko: warning: LOG.1: line feeds without a carriage return do not end a line, so the lines "
-      "around them join into one item; convert the log to CR LF line ends first: unix2dos LOG.1 "
-      "(package dos2unix)"}},
+      "around them join into one item; split it with line feeds as line ends: velko --lf LOG.1"}},
     {"NulDroppedAndByte26EndsTheFile",
      {file("LOG.1", kNulAndCtrlZ)},
      {"LOG.1"},
@@ -523,25 +526,32 @@ TEST(StringSpace, AnUpperSummaryTooLargeEndsTheRunWithError14) {
   EXPECT_GE(written, 190u);
   EXPECT_LE(written, 200u);
   EXPECT_EQ(run.errors, lf({"velko: LOG.1: run-time error 14: Out of string space",
-                            "velko: hint: LOG.1 is larger than one run can hold; cut it into parts "
-                            "of 8,000 bytes at most and split each: split -C 8000 -d LOG.1 PART. "
-                            "&& for f in PART.[0-9][0-9]; do velko \"$f\"; done"}));
+                            "velko: hint: LOG.1 is larger than the DOS rules let one run hold; "
+                            "split it without their limit: velko --large LOG.1"}));
 }
 
-// "--help" and "--version" alone answer on standard output and touch nothing; anything else
-// is a name, and a log called --help is reached as ./--help.
-TEST(Options, HelpAndVersionAloneAnswerAndEverythingElseIsAName) {
+// "--help" and "--version" alone answer on standard output and touch nothing; any other
+// argument before the name that begins with "--" and is no option is refused with the usage
+// line, and nothing is opened.
+TEST(Options, HelpAndVersionAloneAnswerAndAnUnknownOptionIsRefused) {
   struct Row {
     Lines arguments;
     int status;
-    std::string first_line;  // of standard output
+    std::string first_line;  // of standard output, or of standard error for a refusal
   };
   const Row rows[] = {
       {{"--help"}, 0, "Usage: velko NAME"},
       {{"--version"}, 0, "velko " VELKO_VERSION},
-      {{"--helpx"}, 53, ""},
-      {{"--help", "x"}, 53, ""},
-      {{"--version", "--help"}, 53, ""},
+      {{"--helpx"}, 2, "velko: unknown option --helpx"},
+      {{"--help", "x"}, 2, "velko: --help stands alone, with nothing before or after it"},
+      {{"--version", "--help"},
+       2,
+       "velko: --version stands alone, with nothing before or after it"},
+      {{"--lf", "--lff", "LOG.1"}, 2, "velko: unknown option --lff"},
+      {{"--large", "--", "--x"}, 53, ""},
+      {{"--long-names", "LOG.1", "LOG.2"},
+       2,
+       "velko: --long-names takes one name, and LOG.2 is a second one"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments.front() + (row.arguments.size() > 1 ? " ..." : ""));
@@ -550,20 +560,20 @@ TEST(Options, HelpAndVersionAloneAnswerAndEverythingElseIsAName) {
     std::map<std::string, std::string> before = dir.entries();
     Finished run = run_velko(dir.path(), row.arguments);
     EXPECT_EQ(run.status, row.status);
-    if (row.status == 0) {
+    if (row.first_line.empty()) {
+      // "--" ends the options: the name after it is split like any other.
+      EXPECT_EQ(run.errors,
+                "velko: --x: run-time error 53: File not found (No such file or "
+                "directory)\n");
+      EXPECT_EQ(run.output, error_screen("--X"));
+    } else if (row.status == 0) {
       EXPECT_EQ(run.output.substr(0, run.output.find('\n')), row.first_line);
       EXPECT_EQ(run.output.find('\r'), std::string::npos) << "a plain Linux text, not the console";
       EXPECT_EQ(run.errors, "");
     } else {
-      std::string name = row.arguments.size() > 1 ? "--HELP X" : "--HELPX";
-      if (row.arguments.front() == "--version") name = "--VERSION --HELP";
-      EXPECT_EQ(run.output, error_screen(name));
-      std::string typed = row.arguments.front();
-      for (std::size_t i = 1; i < row.arguments.size(); ++i)
-        typed += " " + row.arguments[i];
-      EXPECT_EQ(
-          run.errors,
-          "velko: " + typed + ": run-time error 53: File not found (No such file or directory)\n");
+      EXPECT_EQ(run.output, "");
+      EXPECT_EQ(run.errors,
+                row.first_line + "\nUsage: velko [--lf] [--large] [--long-names] [--] NAME\n");
     }
     expect_entries(dir, before);
   }
@@ -575,6 +585,19 @@ TEST(Options, ALogNamedLikeAnOptionSplitsByItsPath) {
   Finished run = run_velko(dir.path(), {"./--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, success_screen("./--HELP", kShortUpper, kShortLower));
+  expect_entries(dir, {{"--help", "file " + kShortLog},
+                       {"--HELPU", "file " + crlf(kShortUpper)},
+                       {"--HELPD", "file " + crlf(kShortLower)}});
+  EXPECT_EQ(run.errors, "");
+}
+
+// After "--" every argument is the name, a first one that begins with "--" included.
+TEST(Options, ALogNamedLikeAnOptionSplitsAfterTheEndOfTheOptions) {
+  ScratchDirectory dir;
+  dir.write("--help", kShortLog);
+  Finished run = run_velko(dir.path(), {"--", "--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, success_screen("--HELP", kShortUpper, kShortLower));
   expect_entries(dir, {{"--help", "file " + kShortLog},
                        {"--HELPU", "file " + crlf(kShortUpper)},
                        {"--HELPD", "file " + crlf(kShortLower)}});

@@ -7,9 +7,10 @@
 
 namespace velko::testing {
 
-ItemList read_all_items(FakeHost& host, const std::string& source) {
+ItemList read_all_items(FakeHost& host, const std::string& source, RunOptions options) {
   StringSpace strings;
-  FileTable files(host, strings, "");
+  if (options.large) strings.set_up_unbounded();
+  FileTable files(host, strings, "", options);
   ItemList list;
   ByteString item;
   try {
@@ -24,11 +25,11 @@ ItemList read_all_items(FakeHost& host, const std::string& source) {
   return list;
 }
 
-ItemList read_all_items(const std::string& bytes, std::size_t read_limit) {
+ItemList read_all_items(const std::string& bytes, std::size_t read_limit, RunOptions options) {
   FakeHost host;
   host.add_file("/SOURCE", bytes);
   host.set_read_limit(read_limit);
-  return read_all_items(host, "\\SOURCE");
+  return read_all_items(host, "\\SOURCE", options);
 }
 
 }  // namespace velko::testing

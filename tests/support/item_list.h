@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/errors/error_number.h"
+#include "runtime/run_options.h"
 #include "support/fake_host.h"
 
 namespace velko::testing {
@@ -15,10 +16,12 @@ struct ItemList {
   ErrorNumber error = ErrorNumber::none;
 };
 
-// Reads `source` (which must exist on `host`) item by item as the pass does.
-ItemList read_all_items(FakeHost& host, const std::string& source);
+// Reads `source` (which must exist on `host`) item by item as the pass does, in a run with
+// `options` (--large: a string space without a bound).
+ItemList read_all_items(FakeHost& host, const std::string& source, RunOptions options = {});
 
 // The same for a file holding `bytes`, read `read_limit` bytes at a time at most.
-ItemList read_all_items(const std::string& bytes, std::size_t read_limit = 512);
+ItemList read_all_items(const std::string& bytes, std::size_t read_limit = 512,
+                        RunOptions options = {});
 
 }  // namespace velko::testing

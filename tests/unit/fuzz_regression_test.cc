@@ -45,6 +45,9 @@ const ItemReadCase kItemReads[] = {
     {"an overlong item after a held one",
      "first," + std::string(40000, 'x'),
      {{512, 1, 511}, StringSpace::kDefaultSize}},
+    {"line feeds as line ends, a CR LF pair over every buffer edge and a quoted line feed",
+     "A\r\nb\n\r\"q\nr\"  \n" + std::string(505, 'x') + "\r\n,\n" + std::string(30, '\n'),
+     {{512, 1, 2, 3, 7}, space_for(700), true}},
 };
 
 TEST(FuzzRegression, ItemReads) {

@@ -88,6 +88,43 @@ TEST(ItemReader, ScansItemsByTheCommaAndQuoteRules) {
   }
 }
 
+// Under --lf a line feed ends a line wherever a carriage return does; a CR LF pair is still one
+// line end, and a quoted item gathers line feeds as it gathers carriage returns.
+const ScanCase kLineFeedScans[] = {
+    {"A\nB\n", {"A", "B"}},
+    {"A\nB", {"A", "B"}},
+    {"A\r\nB\nC\rD\n", {"A", "B", "C", "D"}},
+    {"A\n\rB\r\n", {"A", "", "B"}},
+    {"A\n\n", {"A", ""}},
+    {"  \n", {""}},
+    {"A ,\n", {"A", ""}},
+    {"\"two\nlines\"\nnext\n", {"two\nlines", "next"}},
+    {"\"A\"   \nB\n", {"A", "B"}},
+    {std::string(511, 'x') + "\r\nnext\n", {std::string(511, 'x'), "next"}},
+    {std::string(511, 'x') + "\n\r\n", {std::string(511, 'x'), ""}},
+};
+
+TEST(ItemReader, UnderLineFeedsALineFeedEndsALine) {
+  for (const ScanCase& c : kLineFeedScans) {
+    for (std::size_t limit : {512, 1, 2, 3, 5}) {
+      SCOPED_TRACE(::testing::Message()
+                   << ::testing::PrintToString(c.bytes) << " read " << limit << " bytes at a time");
+      testing::ItemList got = read_all_items(c.bytes, limit, {.line_feeds = true});
+      EXPECT_EQ(got.items, c.items);
+      EXPECT_EQ(got.error, c.error);
+    }
+  }
+}
+
+// Under --large an item, plain or quoted, may be of any length.
+TEST(ItemReader, UnderLargeAnItemHasNoLengthLimit) {
+  std::string long_item(100000, 'a');
+  EXPECT_EQ(read_all_items(long_item + "\r\nB\r\n", 512, {.large = true}).items,
+            (Items{long_item, "B"}));
+  EXPECT_EQ(read_all_items("\"" + long_item + "\"", 512, {.large = true}).items,
+            (Items{long_item}));
+}
+
 TEST(ItemReader, LineFeedAfterTheBufferEdgeBelongsToTheReturn) {
   // CR is the 512th byte and LF the 513th: the LF comes with the next refill.
   std::string bytes = std::string(511, 'x') + "\r\nnext\r\n";

@@ -194,5 +194,28 @@ TEST(StringOps, TheFusedAppendMayAppendAVariableToItself) {
   EXPECT_EQ(space.used(), StringSpace::string_cost(11));
 }
 
+// Without a bound, a summary grows past 32,767 bytes a tail at a time, in place or into a new
+// buffer when another string shares its own, and the strings that share a buffer keep their
+// bytes.
+TEST(StringOps, WithoutABoundTheAppendGrowsPastTheLongestString) {
+  StringSpace space;
+  space.set_up_unbounded();
+  ByteString summary;
+  ByteString item = ByteString::copy_of(space, "Z 1024 DSZ.COM");
+  std::string expected;
+  for (int i = 0; i < 5000; ++i) {
+    append_with_byte(space, summary, item, 13);
+    expected += "Z 1024 DSZ.COM\r";
+  }
+  ByteString shared = concat(space, summary, "");  // the same bytes, sharing the buffer
+  append_with_byte(space, summary, item, 13);
+  EXPECT_EQ(shared.view(), expected);
+  expected += "Z 1024 DSZ.COM\r";
+  EXPECT_EQ(summary.view(), expected);
+  EXPECT_GT(summary.size(), StringSpace::kMaxLength);
+  EXPECT_EQ(concat(space, summary, summary).size(), 2 * summary.size());
+  EXPECT_EQ(space.used(), 0) << "nothing is charged without a bound";
+}
+
 }  // namespace
 }  // namespace velko

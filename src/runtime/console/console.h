@@ -30,6 +30,9 @@ class Console final : public HeldOutput {
   void start_up();
   // Screen mode on `display`.
   void start_up(std::unique_ptr<Display> display);
+  // In redirected mode every line end is a line feed alone, as Linux text has it; screen mode
+  // is drawn as it is.
+  void end_redirected_lines_with_line_feeds() { redirected_.end_lines_with_line_feeds(); }
 
   // Shows `s`; the next print goes on after its last byte. A string that does not fit in
   // the rest of the row starts on the next one.

@@ -26,7 +26,7 @@ void RedirectedOutput::put(unsigned char byte) {
       break;
     case '\n':
     case '\r':
-      pending_.append("\r\n", 2);
+      pending_ += line_end_;
       column_ = 1;
       break;
     case 11:

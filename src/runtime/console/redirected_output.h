@@ -12,10 +12,10 @@ namespace velko {
 class Host;
 
 // The console's byte stream when standard output is not a terminal that can place its
-// cursor: each printed byte as it is, line ends as CR LF, NUL left out, and the 8-bit output
-// column the fit rule reads. Bytes are gathered and handed to the host in writes of a few KiB,
-// and whenever the host is about to wait; whatever becomes of them is not examined, since
-// printing never fails.
+// cursor: each printed byte as it is, line ends as CR LF (or LF alone, when told), NUL left out,
+// and the 8-bit output column the fit rule reads. Bytes are gathered and handed to the host in
+// writes of a few KiB, and whenever the host is about to wait; whatever becomes of them is not
+// examined, since printing never fails.
 class RedirectedOutput {
  public:
   explicit RedirectedOutput(Host& host) : host_(host) {}
@@ -25,6 +25,9 @@ class RedirectedOutput {
   // glyph from `glyphs`, in one column. The bell, the tab, the line ends and bytes 11 and 12
   // are written as they are.
   void show_on_terminal(GlyphTable glyphs) { glyphs_.emplace(std::move(glyphs)); }
+
+  // Every line end from now on is a line feed alone, not CR LF.
+  void end_lines_with_line_feeds() { line_end_ = "\n"; }
 
   void put(unsigned char byte);
   // Puts every byte of `text`, a run of ordinary bytes at a time.
@@ -45,6 +48,7 @@ class RedirectedOutput {
   Host& host_;
   std::string pending_;
   std::uint8_t column_ = 1;
+  std::string_view line_end_ = "\r\n";
   std::optional<GlyphTable> glyphs_;  // only on a terminal
 };
 

@@ -12,6 +12,7 @@
 #include "runtime/files/item_reader.h"
 #include "runtime/strings/byte_string.h"
 #include "runtime/strings/string_ops.h"
+#include "runtime/strings/string_space.h"
 
 namespace velko {
 
@@ -35,7 +36,8 @@ void FileTable::read_item(int number, ByteString& variable) try {
   // end-of-file test of it is refused as the wrong mode instead, 54.)
   if (file->mode == FileMode::output) raise_error(ErrorNumber::input_past_end_of_file);
   InputCursor in(host_, *file);
-  ByteString item = velko::read_item(in, strings_, std::exchange(reusable_buffer_, nullptr));
+  ItemRules rules{options_.line_feeds, strings_.max_length()};
+  ByteString item = velko::read_item(in, strings_, rules, std::exchange(reusable_buffer_, nullptr));
   // The variable's old text is released, as assigning the item would release it, and its
   // buffer, unless another string shares it, takes the next item's text.
   reusable_buffer_ = variable.release_for_reuse();

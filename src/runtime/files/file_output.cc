@@ -23,7 +23,7 @@ void FileTable::write_line(int number, std::string_view bytes) try {
   if (!file) raise_error(ErrorNumber::bad_file_name_or_number);
   if (file->mode == FileMode::input) raise_error(ErrorNumber::bad_file_mode);
   store(number, bytes);
-  store(number, "\r\n");
+  store(number, options_.line_feeds ? "\n" : "\r\n");
   // A stream gets each line at once; a disk file only when its buffer fills or it closes.
   if (file->character_device) write_out(number, false);
 } catch (RunTimeError& error) {

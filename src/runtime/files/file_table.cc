@@ -42,8 +42,9 @@ bool is_printer_option(std::string_view options) {
 
 }  // namespace
 
-FileTable::FileTable(Host& host, StringSpace& strings, std::string_view command_line)
-    : host_(host), strings_(strings), command_line_(command_line) {
+FileTable::FileTable(Host& host, StringSpace& strings, std::string_view command_line,
+                     RunOptions options)
+    : host_(host), strings_(strings), command_line_(command_line), options_(options) {
 }
 
 FileTable::~FileTable() {
@@ -77,9 +78,10 @@ std::string FileTable::name_being_read() const {
 
 void FileTable::open(std::string_view name, int number, int buffer_request, FileMode mode) try {
   if (name.empty()) raise_error(ErrorNumber::bad_file_name_or_number);
-  std::optional<DeviceWord> device = device_word(name);
+  bool as_typed = options_.long_names;
+  std::optional<DeviceWord> device = as_typed ? std::nullopt : device_word(name);
   std::optional<CanonicalName> canonical;
-  if (!device) {
+  if (!device && !as_typed) {
     std::string typed = typed_spelling(name, command_line_);
     // A directory that was removed while the run went on cannot be the root instead.
     HostResult<std::string> current = host_.current_directory();
@@ -98,11 +100,16 @@ void FileTable::open(std::string_view name, int number, int buffer_request, File
                                 : static_cast<std::size_t>(buffer_request);
   if (device) {
     open_device(*device, name, number, mode, buffer_size);
+  } else if (as_typed) {
+    // The name is the host's path as the user typed it, with none of the DOS rules; what keeps
+    // the run's files safe holds as for any other name.
+    refuse_output_named(name, mode);
+    open_found(FoundFile{std::string(name), std::nullopt}, name, number, mode, buffer_size);
   } else {
     open_host_file(*canonical, number, mode, buffer_size);
   }
   if (names_.size() <= static_cast<std::size_t>(number)) names_.resize(number + 1);
-  names_[number] = known_name(name, command_line_);
+  names_[number] = as_typed ? std::string(name) : known_name(name, command_line_);
 } catch (RunTimeError& error) {
   error.about(known_name(name, command_line_));
   throw;
@@ -149,20 +156,27 @@ void FileTable::open_device(const DeviceWord& device, std::string_view name, int
 
 void FileTable::open_host_file(const CanonicalName& name, int number, FileMode mode,
                                std::size_t buffer_size) {
-  bool output = mode == FileMode::output;
-  if (output) {
-    for (const auto& open : records_) {
-      if (open && !open->by_device_word && open->canonical_name == name.text) {
-        raise_error(ErrorNumber::file_already_open);
-      }
-    }
-  }
+  refuse_output_named(name.text, mode);
   // The host has one drive; another is refused as an open of an invalid drive is.
   if (name.drive != kHostDrive) {
-    raise_error(output ? ErrorNumber::too_many_files : ErrorNumber::file_not_found);
+    raise_error(mode == FileMode::output ? ErrorNumber::too_many_files
+                                         : ErrorNumber::file_not_found);
   }
+  open_found(find_file(host_, name, mode), name.text, number, mode, buffer_size);
+}
 
-  FoundFile found = find_file(host_, name, mode);
+void FileTable::refuse_output_named(std::string_view name, FileMode mode) const {
+  if (mode != FileMode::output) return;
+  for (const auto& open : records_) {
+    if (open && !open->by_device_word && open->canonical_name == name) {
+      raise_error(ErrorNumber::file_already_open);
+    }
+  }
+}
+
+void FileTable::open_found(FoundFile found, std::string_view name, int number, FileMode mode,
+                           std::size_t buffer_size) {
+  bool output = mode == FileMode::output;
   HostHandle handle = open_handle(found, mode);
   HandleGuard guard(host_, handle);
   HostResult<HostFileInfo> info = host_.file_info(handle);
@@ -177,7 +191,7 @@ void FileTable::open_host_file(const CanonicalName& name, int number, FileMode m
     }
   }
   bool on_disk = !info.value.is_character_device;
-  if (on_disk) check_identity(name.text, identity, mode);
+  if (on_disk) check_identity(name, identity, mode);
   // Two runs writing one file at once would mix their lines; the lock is taken before the
   // first write-out cuts the file, so a second run never cuts what the first is writing.
   if (output && on_disk) {
@@ -204,17 +218,17 @@ void FileTable::open_host_file(const CanonicalName& name, int number, FileMode m
   auto record = std::make_unique<FileRecord>();
   record->mode = mode;
   record->handle = handle;
-  record->canonical_name = name.text;
+  record->canonical_name = name;
   record->character_device = info.value.is_character_device;
   record->identity = identity;
   if (output && on_disk) record->host_path = std::move(found.path);
   HandleGuard held_guard(host_, held.value_or(-1));
   add_record(std::move(record), number, buffer_size);
   guard.release();
-  if (held) run_files_.push_back({name.text, identity, mode, held_guard.release()});
+  if (held) run_files_.push_back({std::string(name), identity, mode, held_guard.release()});
 }
 
-void FileTable::check_identity(const std::string& name, const Identity& identity, FileMode mode) {
+void FileTable::check_identity(std::string_view name, const Identity& identity, FileMode mode) {
   // Standard error gets nothing when it is a file of the run (a job that keeps its messages
   // beside its log sends it there); the run goes on, and its status tells how it ended.
   if (std::optional<HostFileInfo> error = host_.standard_stream_file(StandardStream::error);

@@ -10,6 +10,7 @@
 
 #include "host/host.h"
 #include "runtime/files/file_mode.h"
+#include "runtime/run_options.h"
 
 namespace velko {
 
@@ -34,7 +35,8 @@ class FileTable {
  public:
   static constexpr int kDefaultBuffer = kDefaultBufferRequest;
 
-  FileTable(Host& host, StringSpace& strings, std::string_view command_line);
+  FileTable(Host& host, StringSpace& strings, std::string_view command_line,
+            RunOptions options = {});
   ~FileTable();
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
@@ -46,7 +48,7 @@ class FileTable {
   int end_of_file(int number);
   // Reads the next item of input file `number` into `variable`.
   void read_item(int number, ByteString& variable);
-  // Writes `bytes` and CR LF to output file `number`.
+  // Writes `bytes` and CR LF (a line feed alone under --lf) to output file `number`.
   void write_line(int number, std::string_view bytes);
   // Writes out and closes every open file, in order of file number. A failure closes the
   // file it struck all the same and leaves the files not yet reached open.
@@ -65,6 +67,12 @@ class FileTable {
   // The name that file `number` was last opened under, as the user knows it; "" for none.
   std::string_view name_of(int number) const;
 
+  // Raises 55 for an output named as a file open under a file name: `name` is canonical, or the
+  // path as typed under --long-names.
+  void refuse_output_named(std::string_view name, FileMode mode) const;
+  // Opens the file found for `name` as file `number`, and holds it to the run's end.
+  void open_found(FoundFile found, std::string_view name, int number, FileMode mode,
+                  std::size_t buffer_size);
   void open_device(const DeviceWord& device, std::string_view name, int number, FileMode mode,
                    std::size_t buffer_size);
   void open_host_file(const CanonicalName& name, int number, FileMode mode,
@@ -79,7 +87,7 @@ class FileTable {
   // Raises 55 for a file on disk that is standard output or, for an output, one that the run
   // has opened before; and 75 for a log that is not the file the run read under its name
   // before. Standard error gets nothing more when it is the file.
-  void check_identity(const std::string& name, const Identity& identity, FileMode mode);
+  void check_identity(std::string_view name, const Identity& identity, FileMode mode);
   [[noreturn]] void raise_open_error(int host_error, FileMode mode);
   bool still_named(const FileRecord& file);
   void add_record(std::unique_ptr<FileRecord> record, int number, std::size_t buffer_size);
@@ -94,6 +102,7 @@ class FileTable {
   Host& host_;
   StringSpace& strings_;
   const std::string command_line_;
+  const RunOptions options_;
   // By file number, each grown only as far as the highest number opened: a run opens two or
   // three files, and tables of all 255 would cost every run a loop over each at every open and
   // at the end, and 10 KiB more of its first stack frame.

@@ -18,21 +18,32 @@ constexpr int kReturn = '\r';
 constexpr int kLineFeed = '\n';
 constexpr int kEnd = InputCursor::kEnd;
 
+// One scan: where its bytes come from, the text they are gathered into, and its rules.
+struct Scan {
+  InputCursor& in;
+  StringBuilder& text;
+  const ItemRules& rules;
+
+  bool ends_line(int c) const {
+    return c == kReturn || (c == kLineFeed && rules.line_feed_ends_line);
+  }
+};
+
 // The scanned text and its terminator must stay within the longest string.
-void gather(StringBuilder& text, int byte) {
-  if (text.size() + 2 > StringSpace::kMaxLength) raise_error(ErrorNumber::illegal_function_call);
-  text.append(static_cast<char>(byte));
+void gather(Scan& s, int byte) {
+  if (s.text.size() + 2 > s.rules.longest) raise_error(ErrorNumber::illegal_function_call);
+  s.text.append(static_cast<char>(byte));
 }
 
 // A run of bytes at once, with the charges and the failure that gathering them one by one
 // would give.
-void gather(StringBuilder& text, std::string_view run) {
-  if (text.size() + run.size() + 1 > StringSpace::kMaxLength || !text.fits(run.size())) {
+void gather(Scan& s, std::string_view run) {
+  if (s.text.size() + run.size() + 1 > s.rules.longest || !s.text.fits(run.size())) {
     for (char c : run)
-      gather(text, static_cast<unsigned char>(c));
+      gather(s, static_cast<unsigned char>(c));
     return;
   }
-  text.append(run);
+  s.text.append(run);
 }
 
 // The bytes that end or change a scan, and byte 26, which only the cursor may judge: all
@@ -40,16 +51,16 @@ void gather(StringBuilder& text, std::string_view run) {
 constexpr ByteSet kQuotedStops(std::string_view("\"\0\x1A", 3));
 constexpr ByteSet kPlainStops(std::string_view(",\r\n\0\x1A", 5));
 
-void gather_run(InputCursor& in, StringBuilder& text, const ByteSet& stops) {
-  std::string_view run = in.run_before(stops);
-  gather(text, run);
-  in.skip(run.size());
+void gather_run(Scan& s, const ByteSet& stops) {
+  std::string_view run = s.in.run_before(stops);
+  gather(s, run);
+  s.in.skip(run.size());
 }
 
-// After a carriage return: a line feed right after it belongs to the same line end.
-void end_line(InputCursor& in) {
-  if (!in.reads_line_feed_after_return()) return;
-  int c = in.next();
+// After a line end: a line feed right after a carriage return belongs to the same line end.
+void end_line(InputCursor& in, int c) {
+  if (c != kReturn || !in.reads_line_feed_after_return()) return;
+  c = in.next();
   if (c != kEnd && c != kLineFeed) in.unread();
 }
 
@@ -63,33 +74,36 @@ int skip_blanks(InputCursor& in) {
 
 // Between the quotes everything is kept but NUL; after the closing quote, blanks, then a
 // comma or a line end ends the item, and any other byte starts the next one.
-void scan_quoted(InputCursor& in, StringBuilder& text) {
-  gather(text, kQuote);
+void scan_quoted(Scan& s) {
+  InputCursor& in = s.in;
+  gather(s, kQuote);
   int c;
   for (;;) {
-    gather_run(in, text, kQuotedStops);
+    gather_run(s, kQuotedStops);
     c = in.next();
     if (c == kEnd || c == kQuote) break;
     if (c == 0) {
       in.skip_nuls();  // dropped, the whole run at once
     } else {
-      gather(text, c);
+      gather(s, c);
     }
   }
   if (c == kEnd) return;
   c = skip_blanks(in);
-  if (c == kReturn) {
-    end_line(in);
+  if (s.ends_line(c)) {
+    end_line(in, c);
   } else if (c != kComma && c != kEnd) {
     in.unread();
   }
 }
 
-// Only a carriage return ends a line: a run of line feeds is dropped, and with it a
-// carriage return right after the run, so the text on either side joins into one item.
-void scan_plain(InputCursor& in, StringBuilder& text, int c) {
+// Unless the rules let a line feed end a line, only a carriage return ends one: a run of line
+// feeds is dropped, and with it a carriage return right after the run, so the text on either
+// side joins into one item.
+void scan_plain(Scan& s, int c) {
+  InputCursor& in = s.in;
   for (;;) {
-    if (c == kLineFeed) {
+    if (c == kLineFeed && !s.rules.line_feed_ends_line) {
       in.note_bare_line_feed();
       do {
         c = in.next();
@@ -98,15 +112,15 @@ void scan_plain(InputCursor& in, StringBuilder& text, int c) {
       continue;
     }
     if (c == kEnd || c == kComma) return;
-    if (c == kReturn) return end_line(in);
+    if (s.ends_line(c)) return end_line(in, c);
     if (c == 0) {
       in.skip_nuls();  // dropped, the whole run at once
     } else if (kPlainStops.contains(static_cast<char>(c))) {
-      gather(text, c);  // byte 26 from a stream, which is data there
+      gather(s, c);  // byte 26 from a stream, which is data there
     } else {
       in.unread();  // to be gathered with the run it begins
     }
-    gather_run(in, text, kPlainStops);
+    gather_run(s, kPlainStops);
     c = in.next();
   }
 }
@@ -127,15 +141,17 @@ std::string_view cut_plain(std::string_view text) {
 
 }  // namespace
 
-ByteString read_item(InputCursor& in, StringSpace& space, StringBuffer* reused) {
+ByteString read_item(InputCursor& in, StringSpace& space, const ItemRules& rules,
+                     StringBuffer* reused) {
   StringBuilder text(space, reused);
+  Scan s{in, text, rules};
   int c = skip_blanks(in);
   if (c == kEnd) raise_error(ErrorNumber::input_past_end_of_file);
   if (c == kQuote) {
-    scan_quoted(in, text);
+    scan_quoted(s);
     return text.take(text.view().substr(1));
   }
-  scan_plain(in, text, c);
+  scan_plain(s, c);
   return text.take(cut_plain(text.view()));
 }
 

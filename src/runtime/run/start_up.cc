@@ -70,7 +70,12 @@ void start_run_time(Runtime& rt) {
   rt.errors.break_checking_saved = true;
   std::size_t pool = data - kFixedData;
   if (pool == 0) raise_error(ErrorNumber::out_of_memory);  // no room for a string space at all
-  rt.strings.set_up(static_cast<int>(pool));
+  // --large lifts the bound: strings grow as far as the host's memory allows.
+  if (rt.options.large) {
+    rt.strings.set_up_unbounded();
+  } else {
+    rt.strings.set_up(static_cast<int>(pool));
+  }
 }
 
 }  // namespace velko

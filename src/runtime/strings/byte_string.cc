@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "runtime/strings/string_buffer.h"
@@ -29,8 +30,20 @@ char first_byte_of(std::initializer_list<std::string_view> pieces) {
   return 0;
 }
 
-StringBuffer* new_buffer(std::size_t length) {
-  return StringBuffer::make(std::max(kSmallestBuffer, length + length / 2));
+// Room for half as much again, so that a string grown a tail at a time is copied or moved a
+// number of times that grows with the logarithm of its length, not with the length.
+std::size_t capacity_for(std::size_t length) {
+  return std::max(kSmallestBuffer, length + length / 2);
+}
+
+StringBuffer* new_buffer(StringSpace& space, std::size_t length) {
+  return space.new_buffer(capacity_for(length));
+}
+
+bool lies_in(std::string_view piece, StringBuffer* buffer) {
+  std::less_equal<const char*> at_or_before;
+  return !piece.empty() && at_or_before(buffer->data(), piece.data()) &&
+         at_or_before(piece.data(), buffer->data() + buffer->capacity());
 }
 
 }  // namespace
@@ -38,7 +51,7 @@ StringBuffer* new_buffer(std::size_t length) {
 ByteString::ByteString(StringSpace& space, StringBuffer* buffer, const char* data,
                        std::size_t length)
     : space_(&space), buffer_(buffer), data_(data), length_(length) {
-  assert(length_ <= StringSpace::kMaxLength);
+  assert(length_ <= space.max_length());
 }
 
 StringBuffer* ByteString::release_for_reuse() noexcept {
@@ -63,7 +76,7 @@ ByteString ByteString::copy_of(StringSpace& space, std::string_view bytes) {
   if (bytes.size() == 1) {
     return {space, nullptr, &kAllBytes[static_cast<unsigned char>(bytes[0])], 1};
   }
-  StringBuffer* buffer = new_buffer(bytes.size());
+  StringBuffer* buffer = new_buffer(space, bytes.size());
   std::memcpy(buffer->data(), bytes.data(), bytes.size());
   buffer->used = bytes.size();
   return {space, buffer, buffer->data(), bytes.size()};
@@ -92,7 +105,7 @@ ByteString ByteString::extend(StringSpace& space, const ByteString& left,
     buffer->hold();
     end = buffer->data() + buffer->used;
   } else {
-    buffer = new_buffer(length);
+    buffer = new_buffer(space, length);
     std::memcpy(buffer->data(), left.data_, left.length_);
     end = buffer->data() + left.length_;
   }
@@ -106,6 +119,38 @@ ByteString ByteString::extend(StringSpace& space, const ByteString& left,
   }
   buffer->used = length;
   return {space, buffer, buffer->data(), length};
+}
+
+bool ByteString::grow_in_place(StringSpace& space, std::initializer_list<std::string_view> right) {
+  if (!buffer_ || buffer_->shared() || buffer_->used != length_ || data_ != buffer_->data()) {
+    return false;
+  }
+  std::size_t added = 0;
+  for (std::string_view piece : right) {
+    if (lies_in(piece, buffer_)) return false;
+    added += piece.size();
+  }
+  std::size_t length = length_ + added;
+  int room = StringSpace::string_cost(length);
+  space.take_string_room(room);  // beside the old text, as a new string would be
+  if (length > buffer_->capacity()) {
+    try {
+      buffer_ = space.grown_buffer(buffer_, capacity_for(length));
+    } catch (...) {
+      space.release(room);
+      throw;
+    }
+  }
+  char* end = buffer_->data() + length_;
+  for (std::string_view piece : right) {
+    if (!piece.empty()) std::memcpy(end, piece.data(), piece.size());
+    end += piece.size();
+  }
+  space.release(StringSpace::string_cost(length_));
+  buffer_->used = length;
+  data_ = buffer_->data();
+  length_ = length;
+  return true;
 }
 
 ByteString ByteString::take(StringSpace& space, StringBuffer* buffer) {

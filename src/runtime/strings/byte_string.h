@@ -10,12 +10,13 @@ namespace velko {
 class StringBuffer;
 class StringSpace;
 
-// A byte string that lives in the string space: 0 to 32,767 bytes of any value, charged
-// to the space for as long as it is alive. The empty string takes no room.
+// A byte string that lives in the string space: 0 to 32,767 bytes of any value (any number
+// in a space without a bound), charged to the space for as long as it is alive. The empty
+// string takes no room.
 //
-// Strings never change once made. A string made by appending to another one that ends
-// its buffer shares that buffer and appends in place, so growing a long string by a short
-// tail costs the tail, not a copy of the whole: the charges are those of a full copy.
+// Strings never change once made, but for grow_in_place. A string made by appending to another
+// one that ends its buffer shares that buffer and appends in place, so growing a long string by
+// a short tail costs the tail, not a copy of the whole: the charges are those of a full copy.
 class ByteString {
  public:
   ByteString() = default;
@@ -49,6 +50,12 @@ class ByteString {
   // The same with the pieces of `right` one after another.
   static ByteString extend(StringSpace& space, const ByteString& left,
                            std::initializer_list<std::string_view> right);
+  // This string followed by `right`, made in this string's own buffer, grown by the system
+  // where it is too small, when no other string shares the buffer and no piece lies in it:
+  // the charges of a new string of that length beside this one, and then this one's released.
+  // False, and nothing changed, when the buffer is not this string's alone. Raises 14 when
+  // the longer string does not fit.
+  bool grow_in_place(StringSpace& space, std::initializer_list<std::string_view> right);
   // A new string holding the used bytes of `buffer`, which it takes over; raises 14 when it
   // does not fit, and gives the buffer up then.
   static ByteString take(StringSpace& space, StringBuffer* buffer);

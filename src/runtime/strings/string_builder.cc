@@ -12,7 +12,7 @@ constexpr std::size_t kUsualCapacity = 128;  // a log line, with room to spare
 }
 
 StringBuilder::StringBuilder(StringSpace& space, StringBuffer* reused)
-    : space_(space), buffer_(reused ? reused : StringBuffer::make(kUsualCapacity)) {
+    : space_(space), buffer_(reused ? reused : space.new_buffer(kUsualCapacity)) {
   buffer_->used = 0;
 }
 
@@ -22,6 +22,7 @@ StringBuilder::~StringBuilder() {
 }
 
 bool StringBuilder::fits(std::size_t more) const {
+  if (!space_.bounded()) return true;
   return StringSpace::string_cost(size() + more) - room_ <= space_.free();
 }
 
@@ -32,15 +33,14 @@ void StringBuilder::append(std::string_view bytes) {
 }
 
 void StringBuilder::grow(std::size_t size) {
-  int room = StringSpace::string_cost(size);
-  space_.take_string_room(room - room_);
-  room_ = room;
+  if (space_.bounded()) {
+    int room = StringSpace::string_cost(size);
+    space_.take_string_room(room - room_);
+    room_ = room;
+  }
   if (size <= buffer_->capacity()) return;
-  StringBuffer* larger = StringBuffer::make(std::max(size, 2 * buffer_->capacity()));
-  std::memcpy(larger->data(), buffer_->data(), buffer_->used);
-  larger->used = buffer_->used;
-  buffer_->drop();
-  buffer_ = larger;
+  // The builder's buffer is its own: no string shares it while it grows.
+  buffer_ = space_.grown_buffer(buffer_, std::max(size, 2 * buffer_->capacity()));
 }
 
 ByteString StringBuilder::take(std::string_view part) {

@@ -15,8 +15,8 @@ void check_code(int code) {
   if (code < 0 || code > 255) raise_error(ErrorNumber::illegal_function_call);
 }
 
-void check_length(std::size_t length) {
-  if (length > StringSpace::kMaxLength) raise_error(ErrorNumber::illegal_function_call);
+void check_length(const StringSpace& space, std::size_t length) {
+  if (length > space.max_length()) raise_error(ErrorNumber::illegal_function_call);
 }
 
 // Whether the first byte of s lies outside first..last, the letters the mapping changes.
@@ -79,7 +79,7 @@ ByteString one_byte_string(StringSpace& space, int code) {
 }
 
 ByteString concat(StringSpace& space, Operand a, Operand b) {
-  check_length(a.size() + b.size());
+  check_length(space, a.size() + b.size());
   ByteString result = a.string() ? ByteString::extend(space, *a.string(), b.view())
                                  : ByteString::copy_of(space, std::string(a.view()) += b.view());
   a.release();
@@ -89,15 +89,21 @@ ByteString concat(StringSpace& space, Operand a, Operand b) {
 
 void append_with_byte(StringSpace& space, ByteString& variable, Operand tail, int code) {
   std::size_t joined = variable.size() + tail.size();
-  check_length(joined);
-  int first = StringSpace::string_cost(joined);
-  space.check_string_room(first);
+  // Without a bound there is no room to check, and the sums of room could pass an int.
+  bool bounded = space.bounded();
+  int first = bounded ? StringSpace::string_cost(joined) : 0;
+  check_length(space, joined);
+  if (bounded) space.check_string_room(first);
   check_code(code);
-  space.check_string_room(first + kOneByteRoom);
-  check_length(joined + 1);
-  space.check_string_room(first + kOneByteRoom + StringSpace::string_cost(joined + 1));
+  if (bounded) space.check_string_room(first + kOneByteRoom);
+  check_length(space, joined + 1);
+  if (bounded) {
+    space.check_string_room(first + kOneByteRoom + StringSpace::string_cost(joined + 1));
+  }
   char byte = static_cast<char>(code);
-  variable = ByteString::extend(space, variable, {tail.view(), {&byte, 1}});
+  if (!variable.grow_in_place(space, {tail.view(), {&byte, 1}})) {
+    variable = ByteString::extend(space, variable, {tail.view(), {&byte, 1}});
+  }
   tail.release();
 }
 

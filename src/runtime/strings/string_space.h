@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 
 namespace velko {
+
+class StringBuffer;
 
 // The one pool that every live byte string and every open file's record is charged to.
 // Only the total of what is alive counts, as in a pool that compacts itself before it gives
@@ -17,6 +20,12 @@ class StringSpace {
   void set_up(int size) {
     size_ = size;
     used_ = 0;
+  }
+  // Sets the pool up with no bound: strings of any length, as many as memory holds, nothing
+  // charged; memory that cannot be had for a string raises 7 "Out of memory".
+  void set_up_unbounded() {
+    set_up(std::numeric_limits<int>::max());
+    bounded_ = false;
   }
   StringSpace(const StringSpace&) = delete;
   StringSpace& operator=(const StringSpace&) = delete;
@@ -39,12 +48,23 @@ class StringSpace {
   // Takes room for a string; raises 14 when it does not fit.
   void take_string_room(int bytes) {
     check_string_room(bytes);
-    used_ += bytes;
+    if (bounded_) used_ += bytes;
   }
   // Takes room for a file record; raises 7 "Out of memory" when it does not fit.
   void take_record_room(int bytes);
   // Called from destructors, so it cannot fail.
   void release(int bytes) noexcept;
+
+  bool bounded() const { return bounded_; }
+  // The longest string: 32,767 bytes, or any length without a bound.
+  std::size_t max_length() const {
+    return bounded_ ? kMaxLength : std::numeric_limits<std::size_t>::max() / 2;
+  }
+  // A buffer for string bytes (StringBuffer::make), and one grown (StringBuffer::grown). Where
+  // memory runs out, a bounded pool ends the process as any lack of memory does, and a pool
+  // without a bound raises 7.
+  StringBuffer* new_buffer(std::size_t capacity) const;
+  StringBuffer* grown_buffer(StringBuffer* buffer, std::size_t capacity) const;
 
   int size() const { return size_; }
   int used() const { return used_; }
@@ -53,6 +73,7 @@ class StringSpace {
  private:
   int size_;
   int used_ = 0;
+  bool bounded_ = true;
 };
 
 }  // namespace velko
