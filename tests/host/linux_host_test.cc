@@ -260,6 +260,36 @@ TEST_F(LinuxHostTest, RelativeNamesStartAtTheWorkingDirectory) {
   fs::current_path(before);
 }
 
+// What the system says of each step of a walk, as it would say it of the path handed whole.
+TEST_F(LinuxHostTest, EachStepOfAWalkFailsAsTheSystemWould) {
+  std::ofstream(at("file")) << "x";
+  fs::create_symlink("missing/further", at("dangling"));
+  fs::create_symlink(std::string(4000, 'a'), at("long"));  // a component too long
+  fs::create_symlink(at("file"), at("link0"));
+  for (int i = 1; i <= 40; ++i)
+    fs::create_symlink(at("link" + std::to_string(i - 1)), at("link" + std::to_string(i)));
+  struct {
+    const char* path;
+    int error;
+  } const rows[] = {
+      {"file/inside", ENOTDIR}, {"file/", ENOTDIR},  {"dangling/x", ENOENT}, {"dangling", ENOENT},
+      {"long", ENAMETOOLONG},   {"link39", 0},  // forty links, as many as the system follows
+      {"link40", ELOOP},        {"link40/x", ELOOP},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    HostResult<HostHandle> opened = host_.open_file(at(row.path), HostAccess::read);
+    EXPECT_EQ(opened.error, row.error);
+    int whole = ::open(at(row.path).c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(whole < 0 ? errno : 0, row.error) << "the system's own answer";
+    if (opened.ok()) host_.close_file(opened.value);
+    if (whole >= 0) ::close(whole);
+  }
+  EXPECT_EQ(host_.list_directory(at("file")).error, ENOTDIR);
+  EXPECT_EQ(host_.find_entry(at("dangling")).error, 0) << "a link is an entry";
+  EXPECT_EQ(host_.create_file(at("dangling"), 0666).error, EEXIST) << "nothing made through it";
+}
+
 // Another user's link in a directory others may write is refused, saying whose it is; the
 // run's own links, and links in a directory only its owner may write, are followed.
 TEST_F(LinuxHostTest, AnotherUsersLinkIsFollowedOnlyWhereNobodyElseMayWrite) {

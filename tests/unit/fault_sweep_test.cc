@@ -21,9 +21,11 @@
 namespace velko {
 namespace {
 
-constexpr int kShortWrite = -1;  // not an errno: the host takes fewer bytes than asked
+constexpr int kShortWrite = -2;  // not an errno: the host takes fewer bytes than asked
 
-const int kErrors[] = {ENOENT, EACCES, EROFS, ENOSPC, EIO, EMFILE, ENXIO, ENOMEDIUM, EINTR};
+// kUntrustedEntry: the host's refusal of another user's link or file where others may write.
+const int kErrors[] = {ENOENT, EACCES, EROFS,     ENOSPC, EIO,
+                       EMFILE, ENXIO,  ENOMEDIUM, EINTR,  kUntrustedEntry};
 
 const HostCall kCalls[] = {
     HostCall::open_file,        HostCall::create_file, HostCall::read_file, HostCall::write_file,
@@ -42,6 +44,9 @@ std::set<int> statuses_for(HostCall call, int error) {
   // An output whose name cannot be seen to lead to it still at its close.
   if (call == HostCall::file_at) return {75};
   bool lookup = call == HostCall::find_entry || call == HostCall::list_directory;
+  // Refused as planted: 75 and the host's account, wherever a name is opened or listed; a look
+  // at a spelling that is refused so finds nothing, and the listing or the open says why.
+  if (error == kUntrustedEntry) return {75, 0};
   if (auto it = device.find(error); it != device.end() && !lookup) return {it->second};
   switch (call) {
     case HostCall::open_file:
@@ -69,6 +74,13 @@ std::set<int> statuses_for(HostCall call, int error) {
     default:
       return {};
   }
+}
+
+// The calls that find a name on the host, which alone may meet an entry planted on the way.
+bool finds_a_name(HostCall call) {
+  return call == HostCall::open_file || call == HostCall::create_file ||
+         call == HostCall::find_entry || call == HostCall::list_directory ||
+         call == HostCall::file_at;
 }
 
 struct Scenario {
@@ -135,9 +147,12 @@ TEST(FaultSweep, EveryHostCallFailingInTurn) {
         std::vector<int> errors(std::begin(kErrors), std::end(kErrors));
         if (call == HostCall::write_file) errors.push_back(kShortWrite);
         for (int error : errors) {
+          if (error == kUntrustedEntry && !finds_a_name(call)) continue;
           SCOPED_TRACE(::testing::Message()
                        << s.what << ": " << name_of(call) << " #" << nth << " fails with "
-                       << (error == kShortWrite ? "a short write" : strerrorname_np(error)));
+                       << (error == kShortWrite       ? "a short write"
+                           : error == kUntrustedEntry ? "an untrusted entry"
+                                                      : strerrorname_np(error)));
           ++injected;
           FaultyRun r(s, call, nth, error);
           const Outcome& got = r.outcome;
