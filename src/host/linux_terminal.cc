@@ -215,6 +215,7 @@ std::string LinuxHost::ask_terminal(std::string_view query, FindAnswer find, int
     owed_until_ = deadline + std::chrono::milliseconds(kOwedAnswerMs);
   }
   input.unread(keys + after);
+  if (has_hung_up(fd)) signal_state::terminal_hung_up();
   signal_state::release_signals(before);
   return answer;
 }
@@ -231,6 +232,7 @@ void LinuxHost::take_late_answer() {
   if (!find(keys)) keys += input.read_until(find, owed_until_);
   take_answer(keys, find);
   input.unread(keys);
+  if (has_hung_up(tty.fd())) signal_state::terminal_hung_up();
   signal_state::release_signals(before);
 }
 
@@ -252,6 +254,7 @@ void LinuxHost::read_key(FindAnswer owed) {
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       wait_until(STDIN_FILENO, POLLIN);
     } else {
+      if (has_hung_up(STDIN_FILENO)) signal_state::terminal_hung_up();
       return;  // the end of the input, or an error: no key is coming
     }
   }

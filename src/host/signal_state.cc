@@ -322,6 +322,10 @@ void release_signals(const sigset_t& before) {
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
+void terminal_hung_up() {
+  ::raise(SIGHUP);
+}
+
 void set_restore_bytes(std::string_view bytes) {
   int next = 1 - state.current;
   std::size_t length = std::min(bytes.size(), kMaxBytes);

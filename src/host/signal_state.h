@@ -39,6 +39,11 @@ void ignore_break_signals();
 sigset_t hold_signals();
 void release_signals(const sigset_t& before);
 
+// The terminal has hung up: the run ends as SIGHUP ends it (it is sent to the process now, and
+// comes as soon as it is not held), even where the kernel sent it to the session's leader
+// alone. A caller that ignores SIGHUP (nohup) has the run go on.
+void terminal_hung_up();
+
 // The bytes that put the terminal's display back ("" for none).
 void set_restore_bytes(std::string_view bytes);
 

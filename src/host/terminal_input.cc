@@ -37,7 +37,13 @@ termios without_line_editing(const termios& mode) {
 
 bool readable_within(int fd, int timeout_ms) {
   pollfd ready{fd, POLLIN, 0};
-  return retry([&] { return ::poll(&ready, 1, timeout_ms); }) > 0 && (ready.revents & POLLIN);
+  return retry([&] { return ::poll(&ready, 1, timeout_ms); }) > 0 &&
+         (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0 && (ready.revents & POLLIN);
+}
+
+bool has_hung_up(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  return retry([&] { return ::poll(&ready, 1, 0); }) > 0 && (ready.revents & POLLHUP);
 }
 
 TerminalInput::TerminalInput(int fd, const termios& current, const termios& run)

@@ -48,8 +48,11 @@ class TerminalInput {
   termios reading_;
 };
 
-// Whether `fd` has something to read within `timeout_ms`; false once it has hung up.
+// Whether `fd` has something to read within `timeout_ms`; false once it has hung up, where
+// poll reports input at once and every read gives 0 bytes.
 bool readable_within(int fd, int timeout_ms);
+// Whether terminal `fd` has hung up (its window, link or pane has gone).
+bool has_hung_up(int fd);
 // Whether the answer that `find` looks for takes up the whole of `bytes`.
 bool is_answer(std::string_view bytes, FindAnswer find);
 // The answer that `find` sees in `bytes`, taken out of them; "" when there is none.

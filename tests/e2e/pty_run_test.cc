@@ -4,7 +4,9 @@
 // from a real terminal emulator fed with everything velko wrote.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -249,6 +251,59 @@ TEST(PtyRun, InALocaleThatIsNotUtf8HighBytesKeepTheirColumns) {
     ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "a byte of the locale's ASCII only";
   EXPECT_NE(row_of(screen_of(pty), "A" + std::string(48, '?') + "Z"), 0);
 }
+
+// How velko is started on the terminal that hangs up: as the session's leader, which the
+// kernel sends SIGHUP, or under a leader that outlives it and passes no SIGHUP on, as a
+// shell of `sh -c` does, so that velko learns of the hang-up only from the terminal.
+enum class HangUpRun { leads_the_session, under_a_leader };
+
+// In the pty's child, a leader that runs velko on LOG.1 in `directory` and ends with its
+// status, 128 + the signal that ended it, or 200 when it has not ended within five seconds.
+int lead_velko(const std::string& directory) {
+  struct sigaction keep_going {};
+  keep_going.sa_handler = [](int) {};
+  ::sigaction(SIGHUP, &keep_going, nullptr);  // a handler, which velko does not inherit
+  pid_t velko = ::fork();
+  if (velko == 0) {
+    if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    ::setenv("TERM", "xterm-256color", 1);
+    ::execl(kVelko.c_str(), kVelko.c_str(), "LOG.1", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  for (int i = 0; i < 500; ++i) {
+    if (::waitpid(velko, &status, WNOHANG) == velko) {
+      return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    }
+    sleep_ms(10);
+  }
+  ::kill(velko, SIGKILL);
+  ::waitpid(velko, nullptr, 0);
+  return 200;
+}
+
+class HangUp : public ::testing::TestWithParam<HangUpRun> {};
+
+// The terminal hangs up while the run waits for the cursor's answer: the run ends as SIGHUP
+// ends it, at once, instead of taking the hung-up terminal's endless end of input for keys.
+TEST_P(HangUp, DuringTheCursorQueryEndsTheRunAsSighupDoes) {
+  ScratchDirectory dir;
+  dir.write("LOG.1", kLog);
+  Pty pty;
+  if (GetParam() == HangUpRun::leads_the_session) {
+    pty.start_program({kVelko, "LOG.1"}, kXterm, dir.path());
+  } else {
+    pty.start([&] { return lead_velko(dir.path()); });
+  }
+  ASSERT_TRUE(pty.wait_for("\033[6n"));
+  pty.hang_up();
+  int status = pty.wait(8000);
+  EXPECT_EQ(status, GetParam() == HangUpRun::leads_the_session ? -SIGHUP : 128 + SIGHUP);
+}
+
+INSTANTIATE_TEST_SUITE_P(PtyRun, HangUp,
+                         ::testing::Values(HangUpRun::leads_the_session,
+                                           HangUpRun::under_a_leader));
 
 }  // namespace
 }  // namespace velko::e2e

@@ -44,11 +44,12 @@ Pty::~Pty() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
-  ::close(master_);
+  if (master_ >= 0) ::close(master_);
   ::close(slave_);
 }
 
 void Pty::begin_child() {
+  ::close(master_);  // the test's alone, so that the terminal hangs up when the test closes it
   ::setsid();
   ::ioctl(slave_, TIOCSCTTY, 0);
   ::dup2(slave_, STDIN_FILENO);
@@ -127,6 +128,11 @@ void Pty::type(std::string_view bytes) {
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+void Pty::hang_up() {
+  ::close(master_);
+  master_ = -1;
 }
 
 int Pty::wait(int timeout_ms) {

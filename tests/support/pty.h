@@ -36,6 +36,9 @@ class Pty {
   const std::string& output() const { return output_; }
   // Bytes as the terminal sends them to the child: typed keys, answers to queries.
   void type(std::string_view bytes);
+  // Closes the terminal's other side, as a window or a link that goes away does: the
+  // terminal hangs up, and the session's leader gets SIGHUP.
+  void hang_up();
   // Waits for the child to end, reading its output meanwhile; its exit status, or minus the
   // number of the signal that ended it, or 1000 when it has not ended in `timeout_ms`.
   int wait(int timeout_ms = 10000);
