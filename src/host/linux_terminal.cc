@@ -205,16 +205,18 @@ std::string LinuxHost::ask_terminal(std::string_view query, FindAnswer find, int
   // An ending signal now would lose the keys read and not yet put back.
   sigset_t before = signal_state::hold_signals();
   TerminalInput input(fd, mode_, run_mode_);
-  // Keys typed ahead are read first, so that none of them is taken for the answer.
-  std::string keys = input.read_waiting_keys();
+  // Keys typed ahead are read first, so that none of them is taken for the answer; from then
+  // on the answer is read the moment it comes.
+  input.read_waiting_keys();
+  input.expect_answer();
   write_file(fd, query.data(), query.size());
-  std::string after = input.read_until(find, deadline);
-  std::string answer = take_answer(after, find);
+  input.read_until(find, deadline);
+  std::string answer = input.take_answer(find);
   if (answer.empty()) {
     late_answer_ = find;
     owed_until_ = deadline + std::chrono::milliseconds(kOwedAnswerMs);
   }
-  input.unread(keys + after);
+  input.unread();
   if (has_hung_up(fd)) signal_state::terminal_hung_up();
   signal_state::release_signals(before);
   return answer;
@@ -228,10 +230,10 @@ void LinuxHost::take_late_answer() {
   if (!is_run_terminal(tty)) return;
   sigset_t before = signal_state::hold_signals();
   TerminalInput input(tty.fd(), mode_, run_mode_);
-  std::string keys = input.read_waiting_keys();
-  if (!find(keys)) keys += input.read_until(find, owed_until_);
-  take_answer(keys, find);
-  input.unread(keys);
+  input.read_waiting_keys();
+  if (!input.has_answer(find)) input.read_until(find, owed_until_);
+  input.take_answer(find);
+  input.unread();
   if (has_hung_up(tty.fd())) signal_state::terminal_hung_up();
   signal_state::release_signals(before);
 }

@@ -121,6 +121,16 @@ TEST(LinuxTerminal, TheCursorQueryKeepsEveryKeyThatIsNotItsAnswer) {
        "c\x04"
        "de",
        "\033[7;9R", 0, "\033[7;9R", std::string("abc\0de", 6)},
+      // An R typed is a key like any other: it ends no line, and the keys after it edit it
+      // and end its line as they would without the run.
+      {"a line typed ahead that ends in R, ended by Ctrl-D", "catR\x04", "\033[7;9R", 0,
+       "\033[7;9R", std::string("catR\0", 5)},
+      {"an R typed during the wait, then Backspace", "",
+       "echo FOOR\x7f"
+       "D\033[7;9R",
+       0, "\033[7;9R", "echo FOOD"},
+      {"a line typed during the wait that ends in R, ended by Ctrl-D", "", "notesR\x04\033[7;9R", 0,
+       "\033[7;9R", std::string("notesR\0", 7)},
       {"a key typed after the answer", "", "\033[3;1Rq", 0, "\033[3;1R", "q"},
       {"a half answer", "", "\033[3;", 0, "", "\033[3;"},
       {"an answer too late, taken out at the end", "k", "\033[4;2Rz", 400, "", "kz"},
@@ -152,6 +162,34 @@ TEST(LinuxTerminal, TheCursorQueryKeepsEveryKeyThatIsNotItsAnswer) {
     EXPECT_NE(pty.output().find("left:" + spelled(row.left) + "\r"), std::string::npos)
         << spelled(pty.output());
   }
+}
+
+// The answer comes while the query is still being written (the terminal's output held by
+// Ctrl-S until the answer is in): it is read at once, not after the whole wait.
+TEST(LinuxTerminal, AnAnswerThatComesAsTheQueryGoesOutIsReadAtOnce) {
+  Pty pty;
+  pty.start([] {
+    LinuxHost host(1, kArgv);
+    host.take_terminal();
+    say("ready");
+    sleep_ms(200);  // Ctrl-S holds the terminal's output from here on
+    auto start = std::chrono::steady_clock::now();
+    std::string answer = host.ask_terminal("\033[6n", find_cursor_reply, 5000);
+    auto took = std::chrono::steady_clock::now() - start;
+    host.give_terminal_back();
+    bool at_once = took < std::chrono::milliseconds(3000);
+    say("answer:" + spelled(answer) + (at_once ? " at once" : " after the whole wait"));
+    return 0;
+  });
+  ASSERT_TRUE(pty.wait_for("ready"));
+  pty.type("\x13");
+  sleep_ms(500);  // the run writes its query, and waits for the terminal to take it
+  pty.type("\033[7;9R");
+  sleep_ms(50);
+  pty.type("\x11");
+  EXPECT_EQ(pty.wait(), 0);
+  EXPECT_NE(pty.output().find("answer:\\x1b[7;9R at once"), std::string::npos)
+      << spelled(pty.output());
 }
 
 // Whether this process may not put keys back into a terminal's input: the kernel refuses
