@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/terminal_turn.h"
 
 namespace velko {
 
@@ -101,6 +102,7 @@ class LinuxHost final : public Host {
   std::map<HostHandle, termios> raw_terminals_;
   // The terminal on standard output while it is the run's, and the settings the run wants.
   bool terminal_taken_ = false;
+  TerminalTurn terminal_turn_;  // held while the terminal is the run's, against other runs
   termios original_{};
   termios run_mode_{};                // the run's own settings
   termios mode_{};                    // the settings now: the run's, or the key wait's

@@ -38,6 +38,10 @@ constexpr int kKeyRestMs = 100;
 // at the ending, should it come late: long enough for a slow link, short enough that a
 // terminal that never answers keeps no one waiting long.
 constexpr int kOwedAnswerMs = 500;
+// How long a run waits for other runs on the same terminal to give it back before it goes on
+// without taking it: enough for a few short runs started at once (xargs -P, a script's `&`),
+// and no run is held up for long by whoever else holds the lock.
+constexpr int kTerminalTurnMs = 3000;
 
 // The file descriptor of the controlling terminal, closed when it goes.
 class ControllingTerminal {
@@ -148,7 +152,17 @@ std::vector<std::string> LinuxHost::in_locale(std::span<const char32_t> characte
 }
 
 void LinuxHost::take_terminal() {
-  if (terminal_taken_ || ::tcgetattr(STDOUT_FILENO, &original_) != 0) return;
+  if (terminal_taken_) return;
+  // Another run that holds the terminal past the wait keeps it: this run changes nothing on
+  // it, as if it were not a terminal of its own.
+  if (terminal_turn_.wait_for_turn(STDOUT_FILENO, kTerminalTurnMs) ==
+      TerminalTurn::Outcome::taken_by_another) {
+    return;
+  }
+  if (::tcgetattr(STDOUT_FILENO, &original_) != 0) {
+    terminal_turn_.give_up();
+    return;
+  }
   termios mode = original_;
   // No echo: what is typed waits in the input, unseen, for whoever reads the terminal next,
   // with the terminal's own line editing (erase, kill, end of file) applied to it, as while
@@ -177,6 +191,7 @@ void LinuxHost::give_terminal_back() {
   retry([&] { return ::tcsetattr(STDOUT_FILENO, TCSANOW, &original_); });
   signal_state::terminal_given_back();
   terminal_taken_ = false;
+  terminal_turn_.give_up();
 }
 
 TerminalEvents LinuxHost::terminal_events() {

@@ -68,11 +68,15 @@ int row_of(const std::vector<std::string>& screen, const std::string& text) {
   return 0;
 }
 
-void feed_both_passes(const ScratchDirectory& dir) {
+// Gives the run on the FIFO `name` kLog for each of its passes, waiting at most `deadline_ms`
+// for the run to open it.
+void feed_both_passes(const ScratchDirectory& dir, const std::string& name = "LOG.1",
+                      int deadline_ms = 1000) {
   for (int pass = 0; pass < 2; ++pass) {
-    for (int i = 0; i < 500 && pass == 1 && dir.read("LOG.1U").value_or("") != "A upper\r\n"; ++i)
+    for (int i = 0; i < 500 && pass == 1 && dir.read(name + "U").value_or("") != "A upper\r\n"; ++i)
       sleep_ms(10);
-    ASSERT_TRUE(testing::feed_fifo(dir / "LOG.1", kLog)) << "pass " << pass + 1 << " never read";
+    ASSERT_TRUE(testing::feed_fifo(dir / name, kLog, pass == 0 ? deadline_ms : 1000))
+        << name << ": pass " << pass + 1 << " never read";
   }
 }
 
@@ -250,6 +254,61 @@ TEST(PtyRun, InALocaleThatIsNotUtf8HighBytesKeepTheirColumns) {
   for (char c : out)
     ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "a byte of the locale's ASCII only";
   EXPECT_NE(row_of(screen_of(pty), "A" + std::string(48, '?') + "Z"), 0);
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+// Two runs at once on one terminal, each waiting for its log (a FIFO) with the terminal taken,
+// and ending in either order: the terminal ends with the settings it had before the first.
+// Runs take turns; one that another keeps waiting too long goes on without taking the
+// terminal.
+TEST(PtyRun, RunsAtOnceOnOneTerminalLeaveItAsItWas) {
+  struct {
+    const char* what;
+    std::vector<std::string> endings;  // the order in which the runs get their logs
+  } const rows[] = {
+      {"the first to start ends first", {"A.1", "B.1"}},
+      {"the last to start ends first", {"B.1", "A.1"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ScratchDirectory dir;
+    ASSERT_EQ(::mkfifo((dir / "A.1").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "B.1").c_str(), 0600), 0);
+    Pty pty;
+    termios before = settings_of(pty.terminal());
+    std::string script =
+        kVelko + " A.1 & sleep 0.5; " + kVelko + " B.1 & wait; echo \"@@status $?\"";
+    pty.start_program({"/bin/sh", "-c", script}, {"TERM=dumb", "LC_ALL=C.UTF-8"}, dir.path());
+    sleep_ms(1000);  // both runs have started
+    for (const std::string& log : row.endings)
+      feed_both_passes(dir, log, 5000);
+    EXPECT_EQ(pty.wait(), 0);
+    EXPECT_EQ(count_of(pty.output(), "Conversion complete."), 2u);
+    EXPECT_TRUE(same_settings(settings_of(pty.terminal()), before));
+  }
+}
+
+// As `ls *.1 | xargs -n 1 -P 8 velko` runs them: eight at once, on logs that are there.
+TEST(PtyRun, EightRunsAtOnceLeaveTheTerminalAsItWas) {
+  ScratchDirectory dir;
+  std::string script;
+  for (int i = 1; i <= 8; ++i) {
+    dir.write("L" + std::to_string(i) + ".1", kLog);
+    script += kVelko + " L" + std::to_string(i) + ".1 & ";
+  }
+  script += "wait; echo \"@@status $?\"";
+  Pty pty;
+  termios before = settings_of(pty.terminal());
+  pty.start_program({"/bin/sh", "-c", script}, {"TERM=dumb", "LC_ALL=C.UTF-8"}, dir.path());
+  EXPECT_EQ(pty.wait(), 0);
+  EXPECT_EQ(count_of(pty.output(), "Conversion complete."), 8u);
+  EXPECT_TRUE(same_settings(settings_of(pty.terminal()), before));
 }
 
 // How velko is started on the terminal that hangs up: as the session's leader, which the
