@@ -72,6 +72,13 @@ bool is_run_terminal(const ControllingTerminal& tty) {
   return tty.fd() >= 0 && same_terminal(tty.fd(), STDOUT_FILENO);
 }
 
+// Whether the run is in the foreground of terminal `fd`; a file that is not a terminal's
+// counts as its own foreground.
+bool in_foreground(int fd) {
+  pid_t foreground = ::tcgetpgrp(fd);
+  return foreground < 0 || foreground == ::getpgrp();
+}
+
 bool has_sys_admin() {
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
@@ -152,7 +159,9 @@ std::vector<std::string> LinuxHost::in_locale(std::span<const char32_t> characte
 }
 
 void LinuxHost::take_terminal() {
-  if (terminal_taken_) return;
+  // A run in the background leaves the terminal to the foreground job, whose it is: changing
+  // its settings would stop the run (SIGTTOU) until brought to the foreground.
+  if (terminal_taken_ || !in_foreground(STDOUT_FILENO)) return;
   // Another run that holds the terminal past the wait keeps it: this run changes nothing on
   // it, as if it were not a terminal of its own.
   if (terminal_turn_.wait_for_turn(STDOUT_FILENO, kTerminalTurnMs) ==
@@ -176,7 +185,6 @@ void LinuxHost::take_terminal() {
   if (!signal_state::terminal_taken(STDOUT_FILENO, original_)) mode.c_cc[VSUSP] = _POSIX_VDISABLE;
   terminal_taken_ = true;
   run_mode_ = mode;
-  // From a background job this stops the run (SIGTTOU) until it is brought to the foreground.
   set_mode(mode);
 }
 
@@ -282,6 +290,9 @@ void LinuxHost::wait_for_key(int pause_ms) {
   // An answer still owed is no key: it is taken out now, or told apart should it come later.
   FindAnswer owed = late_answer_;
   take_late_answer();
+  // From the background no key can be read (the read would stop the run) and no setting
+  // changed: the wait is left out.
+  if (!in_foreground(STDIN_FILENO)) return;
   termios saved{};
   bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
   bool run_terminal = terminal && terminal_taken_ && same_terminal(STDIN_FILENO, STDOUT_FILENO);

@@ -311,6 +311,22 @@ TEST(PtyRun, EightRunsAtOnceLeaveTheTerminalAsItWas) {
   EXPECT_TRUE(same_settings(settings_of(pty.terminal()), before));
 }
 
+// A run started in the background of a shell with job control, as `velko LOG.1 &` at a prompt:
+// it runs to its end as `cat` would, without changing the settings of a terminal whose
+// foreground is another job's.
+TEST(PtyRun, ARunInTheBackgroundRunsToItsEnd) {
+  ScratchDirectory dir;
+  dir.write("LOG.1", kLog);
+  Pty pty;
+  termios before = settings_of(pty.terminal());
+  std::string script = "set -m; " + kVelko + " LOG.1 & wait $!; echo \"@@status $?\"";
+  pty.start_program({"/bin/sh", "-c", script}, kXterm, dir.path());
+  EXPECT_EQ(pty.wait(5000), 0);
+  EXPECT_NE(pty.output().find("@@status 0"), std::string::npos) << pty.output();
+  EXPECT_EQ(count_of(pty.output(), "Conversion complete."), 1u);
+  EXPECT_TRUE(same_settings(settings_of(pty.terminal()), before));
+}
+
 // How velko is started on the terminal that hangs up: as the session's leader, which the
 // kernel sends SIGHUP, or under a leader that outlives it and passes no SIGHUP on, as a
 // shell of `sh -c` does, so that velko learns of the hang-up only from the terminal.
