@@ -6,10 +6,8 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
-#include <linux/capability.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -79,23 +77,12 @@ bool in_foreground(int fd) {
   return foreground < 0 || foreground == ::getpgrp();
 }
 
-bool has_sys_admin() {
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
-  if (::syscall(SYS_capget, &header, data) != 0) return false;
-  return (data[CAP_SYS_ADMIN / 32].effective & (1u << (CAP_SYS_ADMIN % 32))) != 0;
-}
-
-// Whether the kernel lets keys be put back into a terminal's input (TIOCSTI). Since Linux 6.2
-// it can be switched off for everyone who lacks CAP_SYS_ADMIN; before, it always works on the
-// controlling terminal.
-bool keys_can_be_unread() {
-  int fd = ::open("/proc/sys/dev/tty/legacy_tiocsti", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return true;
-  char setting = '1';
-  ssize_t n = retry([&] { return ::read(fd, &setting, 1); });
-  ::close(fd);
-  return n != 1 || setting != '0' || has_sys_admin();
+// Whether the kernel lets keys be put back into terminal `fd`'s input (TIOCSTI): a null
+// byte's address makes the call fail with EFAULT once every check has let it through, and
+// with EIO or EPERM where it is refused (Linux 6.2 and later with legacy TIOCSTI off, to
+// whoever lacks CAP_SYS_ADMIN in the first namespace; a seccomp filter; a security module).
+bool keys_can_be_unread(int fd) {
+  return ::ioctl(fd, TIOCSTI, nullptr) != 0 && errno == EFAULT;
 }
 
 // Runs `body` with the user's own LC_CTYPE, which the run otherwise leaves alone: the
@@ -221,9 +208,10 @@ std::string LinuxHost::ask_terminal(std::string_view query, FindAnswer find, int
   ControllingTerminal tty;
   if (!terminal_taken_ || !is_run_terminal(tty)) return {};
   int fd = tty.fd();
-  // Where the kernel takes no keys back, the terminal is not asked while keys wait: reading
-  // past them to the answer would lose them.
-  if (!keys_can_be_unread() && keys_waiting(fd, mode_)) return {};
+  // Where the kernel takes no keys back, the terminal is not asked: keys typed before the
+  // answer or with it would be read with it and lost, and an answer later than the wait
+  // would be left for the shell.
+  if (!keys_can_be_unread(fd)) return {};
   Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   // An ending signal now would lose the keys read and not yet put back.
   sigset_t before = signal_state::hold_signals();
@@ -247,8 +235,7 @@ std::string LinuxHost::ask_terminal(std::string_view query, FindAnswer find, int
 
 void LinuxHost::take_late_answer() {
   FindAnswer find = std::exchange(late_answer_, nullptr);
-  // Without TIOCSTI, reading the input would lose the keys around the answer.
-  if (!find || !keys_can_be_unread()) return;
+  if (!find) return;
   ControllingTerminal tty;
   if (!is_run_terminal(tty)) return;
   sigset_t before = signal_state::hold_signals();

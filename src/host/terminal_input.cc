@@ -161,14 +161,4 @@ bool is_answer(std::string_view bytes, FindAnswer find) {
   return span && span->at == 0 && span->length == bytes.size();
 }
 
-bool keys_waiting(int fd, const termios& current) {
-  // With line editing on, the count leaves out an unfinished line: it is off for the moment.
-  termios raw = without_line_editing(current);
-  retry([&] { return ::tcsetattr(fd, TCSANOW, &raw); });
-  int count = 0;
-  bool waiting = ::ioctl(fd, FIONREAD, &count) == 0 && count > 0;
-  retry([&] { return ::tcsetattr(fd, TCSANOW, &current); });
-  return waiting;
-}
-
 }  // namespace velko

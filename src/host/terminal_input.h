@@ -69,7 +69,5 @@ bool readable_within(int fd, int timeout_ms);
 bool has_hung_up(int fd);
 // Whether the answer that `find` looks for takes up the whole of `bytes`.
 bool is_answer(std::string_view bytes, FindAnswer find);
-// Whether keys wait in the terminal's input, an unfinished line's included.
-bool keys_waiting(int fd, const termios& current);
 
 }  // namespace velko

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -325,6 +326,35 @@ TEST(PtyRun, ARunInTheBackgroundRunsToItsEnd) {
   EXPECT_NE(pty.output().find("@@status 0"), std::string::npos) << pty.output();
   EXPECT_EQ(count_of(pty.output(), "Conversion complete."), 1u);
   EXPECT_TRUE(same_settings(settings_of(pty.terminal()), before));
+}
+
+// On a kernel that refuses TIOCSTI (here a seccomp filter makes it so), keys read from the
+// terminal could not go back: the run never reads them, and so never asks where the cursor is.
+// Keys typed before it wait for the shell as they were typed.
+TEST(PtyRun, WhereKeysCannotGoBackNoneIsRead) {
+  ScratchDirectory dir;
+  dir.write("LOG.1", kLog);
+  Pty pty;
+  std::string script = "stty -echo; sleep 0.5; " + kVelko + " LOG.1; echo \"@@status $?\"; " +
+                       std::string(kReportLeftOver);
+  pty.start([&] {
+    if (std::string why = testing::refuse_key_injection(); !why.empty()) {
+      std::printf("@@skip %s@@\n", why.c_str());
+      return 77;
+    }
+    if (::chdir(dir.path().c_str()) != 0) return 126;
+    ::setenv("TERM", "xterm-256color", 1);
+    ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+    return 127;
+  });
+  sleep_ms(200);
+  pty.type("ls -l\rdat");
+  int status = pty.wait();
+  if (status == 77) GTEST_SKIP() << pty.output();
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(pty.output().find("@@status 0"), std::string::npos);
+  EXPECT_EQ(pty.output().find("\033[6n"), std::string::npos) << "not asked";
+  EXPECT_EQ(left_over(pty), "ls -l\ndat");
 }
 
 // How velko is started on the terminal that hangs up: as the session's leader, which the

@@ -192,41 +192,37 @@ TEST(LinuxTerminal, AnAnswerThatComesAsTheQueryGoesOutIsReadAtOnce) {
       << spelled(pty.output());
 }
 
-// Whether this process may not put keys back into a terminal's input: the kernel refuses
-// TIOCSTI (dev.tty.legacy_tiocsti = 0) to whoever lacks CAP_SYS_ADMIN.
-std::string why_keys_go_back() {
-  std::ifstream setting("/proc/sys/dev/tty/legacy_tiocsti");
-  char allowed = '1';
-  if (!(setting >> allowed) || allowed != '0') {
-    return "the kernel takes keys back here (dev.tty.legacy_tiocsti is not 0)";
+// Where the kernel refuses TIOCSTI (a seccomp filter makes it so here), whatever is read from
+// the terminal is lost: it is not asked at all, keys typed ahead or not.
+TEST(LinuxTerminal, WhereKeysCannotGoBackTheTerminalIsNotAsked) {
+  for (std::string ahead : {"ab\r", ""}) {
+    SCOPED_TRACE("typed ahead: " + spelled(ahead));
+    Pty pty;
+    std::size_t count = ahead.size();
+    pty.start([count] {
+      if (std::string why = testing::refuse_key_injection(); !why.empty()) {
+        say("skip:" + why);
+        return 77;
+      }
+      LinuxHost host(1, kArgv);
+      host.take_terminal();
+      say("ready");
+      wait_for_input(count);
+      std::string answer = host.ask_terminal("\033[6n", find_cursor_reply, 200);
+      host.give_terminal_back();
+      say("answer:" + spelled(answer) + " left:" + spelled(left_in_input()));
+      return 0;
+    });
+    ASSERT_TRUE(pty.wait_for("ready") || pty.wait_for("skip:")) << spelled(pty.output());
+    pty.type(ahead);
+    int status = pty.wait();
+    if (status == 77) GTEST_SKIP() << pty.output();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(pty.output().find("\033[6n"), std::string::npos) << "not asked";
+    std::string left = ahead.empty() ? "" : "ab\n";  // as the line's end is read
+    EXPECT_NE(pty.output().find("answer: left:" + spelled(left) + "\r"), std::string::npos)
+        << spelled(pty.output());
   }
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("CapEff:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> 21) & 1) {
-      return "this process has CAP_SYS_ADMIN, to which the kernel always takes keys back";
-    }
-  }
-  return "";
-}
-
-TEST(LinuxTerminal, WhereKeysCannotGoBackTheQueryWaitsUntilNoneAreTyped) {
-  if (std::string why = why_keys_go_back(); !why.empty()) GTEST_SKIP() << why;
-  Pty pty;
-  pty.start([] {
-    LinuxHost host(1, kArgv);
-    host.take_terminal();
-    say("ready");
-    wait_for_input(2);
-    std::string answer = host.ask_terminal("\033[6n", find_cursor_reply, 200);
-    host.give_terminal_back();
-    say("answer:" + spelled(answer) + " left:" + spelled(left_in_input()));
-    return 0;
-  });
-  ASSERT_TRUE(pty.wait_for("ready"));
-  pty.type("ab");
-  EXPECT_EQ(pty.wait(), 0);
-  EXPECT_EQ(pty.output().find("\033[6n"), std::string::npos) << "not asked";
-  EXPECT_NE(pty.output().find("answer: left:ab"), std::string::npos) << spelled(pty.output());
 }
 
 TEST(LinuxTerminal, TheKeyWaitEndsOnAnyKeyAndReadsItWhole) {

@@ -58,6 +58,11 @@ class Pty {
   std::string output_;
 };
 
+// Makes the kernel refuse TIOCSTI (with EIO, as Linux 6.2 and later do where legacy TIOCSTI is
+// off) to this process and every process it starts, with a seccomp filter; "" once done, else
+// why it cannot be done here. For a pty's child.
+std::string refuse_key_injection();
+
 // A terminal's settings as tcgetattr gives them, and whether two are the same in every flag
 // and control character (the speeds aside).
 termios settings_of(int fd);
