@@ -160,7 +160,14 @@ void put_back(const Settings& settings) {
 void give_terminal_back_now() {
   int fd = state.taken.fd;
   if (fd < 0 || state.given_away || !in_foreground(fd)) return;
-  // Output that Ctrl-S has stopped would hold the restore bytes back for good.
+  // Output that Ctrl-S has stopped would hold the restore bytes back for good. Only flow
+  // control switched off starts it again (tcflow restarts only what tcflow stopped); the
+  // settings put back after the bytes switch it on again.
+  termios now{};
+  if (::tcgetattr(fd, &now) == 0 && (now.c_iflag & IXON)) {
+    now.c_iflag &= ~IXON;
+    ::tcsetattr(fd, TCSANOW, &now);
+  }
   ::tcflow(fd, TCOON);
   int current = state.current;
   publish();

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -355,6 +356,32 @@ TEST(PtyRun, WhereKeysCannotGoBackNoneIsRead) {
   EXPECT_NE(pty.output().find("@@status 0"), std::string::npos);
   EXPECT_EQ(pty.output().find("\033[6n"), std::string::npos) << "not asked";
   EXPECT_EQ(left_over(pty), "ls -l\ndat");
+}
+
+// A run whose standard output is redirected, from a terminal, neither loads the terminal
+// library nor reads a terminal's entry: the entry here is a FIFO, which a reader would wait on
+// for good, and the dynamic loader's log names every library loaded.
+TEST(PtyRun, ARedirectedRunReadsNoTerminalEntry) {
+  ScratchDirectory dir;
+  dir.write("LOG.1", kLog);
+  ASSERT_EQ(::mkdir((dir / "terminfo").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((dir / "terminfo/v").c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo((dir / "terminfo/v/velko-test").c_str(), 0600), 0);
+  Pty pty;
+  // velko itself is the pty's child, which the test kills should it wait.
+  std::string script = "exec " + kVelko + " LOG.1 > out";
+  pty.start_program({"/bin/sh", "-c", script},
+                    {"TERM=velko-test", "TERMINFO=" + dir / "terminfo", "LD_DEBUG=libs",
+                     "LD_DEBUG_OUTPUT=" + dir / "loader"},
+                    dir.path());
+  EXPECT_EQ(pty.wait(5000), 0);
+  std::string loaded;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().filename().string().rfind("loader", 0) == 0)
+      loaded += dir.read(entry.path().filename().string()).value_or("");
+  }
+  EXPECT_NE(loaded.find("libc.so"), std::string::npos) << "the loader's log was written";
+  EXPECT_EQ(loaded.find("libtinfo"), std::string::npos);
 }
 
 // How velko is started on the terminal that hangs up: as the session's leader, which the

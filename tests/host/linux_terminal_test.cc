@@ -144,8 +144,11 @@ TEST(LinuxTerminal, TheCursorQueryKeepsEveryKeyThatIsNotItsAnswer) {
       host.take_terminal();
       say("ready");
       wait_for_input(ahead);
+      termios taken = settings_of(STDIN_FILENO);
       std::string answer = host.ask_terminal("\033[6n", find_cursor_reply, 200);
       say("answer:" + spelled(answer));
+      // The run's own settings again, its signal keys, erase and kill among them.
+      if (!same_settings(settings_of(STDIN_FILENO), taken)) say("settings changed");
       sleep_ms(400);
       host.give_terminal_back();
       say("left:" + spelled(left_in_input()));
@@ -161,6 +164,7 @@ TEST(LinuxTerminal, TheCursorQueryKeepsEveryKeyThatIsNotItsAnswer) {
         << spelled(pty.output());
     EXPECT_NE(pty.output().find("left:" + spelled(row.left) + "\r"), std::string::npos)
         << spelled(pty.output());
+    EXPECT_EQ(pty.output().find("settings changed"), std::string::npos);
   }
 }
 
@@ -303,7 +307,50 @@ TEST(LinuxTerminal, ATerminalOpenedAsAFileIsRawUntilItIsClosed) {
   EXPECT_TRUE(same_settings(before, settings_of(pty.terminal())));
 }
 
+// Every signal that ends a process ends the run with the terminal given back, the first and
+// the last real-time signal among them; and so does one that comes after the terminal has
+// been taken a second time, whose handler must still hand on to the caller's disposition.
 TEST(LinuxTerminal, AnEndingSignalGivesTheTerminalBackAndEndsTheRun) {
+  struct {
+    const char* what;
+    int signal_number;
+    bool taken_twice;
+  } const rows[] = {
+      {"SIGTERM", SIGTERM, false},
+      {"SIGHUP", SIGHUP, false},
+      {"the first real-time signal", SIGRTMIN, false},
+      {"the last real-time signal", SIGRTMAX, false},
+      {"SIGTERM, the terminal taken twice", SIGTERM, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Pty pty;
+    termios before = settings_of(pty.terminal());
+    bool twice = row.taken_twice;
+    pty.start([twice]() -> int {
+      LinuxHost host(1, kArgv);
+      host.take_terminal();
+      if (twice) {
+        host.give_terminal_back();
+        host.take_terminal();
+      }
+      host.set_terminal_restore("<restored>");
+      say("ready");
+      for (;;)
+        ::pause();
+    });
+    ASSERT_TRUE(pty.wait_for("ready"));
+    ::kill(pty.pid(), row.signal_number);
+    EXPECT_EQ(pty.wait(3000), -row.signal_number);
+    EXPECT_NE(pty.output().find("ready\r\r\n<restored>"), std::string::npos)
+        << spelled(pty.output());
+    EXPECT_TRUE(same_settings(before, settings_of(pty.terminal())));
+  }
+}
+
+// Output that Ctrl-S has stopped does not hold an ending signal's restore back: the run ends
+// at once, with the terminal given back.
+TEST(LinuxTerminal, AnEndingSignalWhileCtrlSHoldsTheOutputEndsTheRunAtOnce) {
   Pty pty;
   termios before = settings_of(pty.terminal());
   pty.start([]() -> int {
@@ -315,10 +362,31 @@ TEST(LinuxTerminal, AnEndingSignalGivesTheTerminalBackAndEndsTheRun) {
       ::pause();
   });
   ASSERT_TRUE(pty.wait_for("ready"));
+  pty.type("\x13");
+  sleep_ms(100);
   ::kill(pty.pid(), SIGTERM);
-  EXPECT_EQ(pty.wait(), -SIGTERM);
-  EXPECT_NE(pty.output().find("ready\r\r\n<restored>"), std::string::npos) << spelled(pty.output());
+  EXPECT_EQ(pty.wait(3000), -SIGTERM) << "ended without Ctrl-Q";
+  EXPECT_NE(pty.output().find("<restored>"), std::string::npos) << spelled(pty.output());
   EXPECT_TRUE(same_settings(before, settings_of(pty.terminal())));
+}
+
+// A caller that ignores SIGTSTP keeps it ignored: the suspend key is off while the run has
+// the terminal, and a SIGTSTP from outside neither gives the terminal back nor stops the run.
+TEST(LinuxTerminal, ASuspendTheCallerIgnoresStaysIgnored) {
+  Pty pty;
+  pty.start([] {
+    ::signal(SIGTSTP, SIG_IGN);
+    LinuxHost host(1, kArgv);
+    host.take_terminal();
+    termios taken = settings_of(STDIN_FILENO);
+    if (taken.c_cc[VSUSP] != _POSIX_VDISABLE) return 1;
+    ::raise(SIGTSTP);
+    if (!same_settings(settings_of(STDIN_FILENO), taken)) return 2;
+    if (host.terminal_events().continued) return 3;
+    host.give_terminal_back();
+    return 0;
+  });
+  EXPECT_EQ(pty.wait(), 0);
 }
 
 TEST(LinuxTerminal, AHangupTheCallerIgnoresStaysIgnored) {
