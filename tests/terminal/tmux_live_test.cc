@@ -281,6 +281,38 @@ TEST_F(Live, RedrawsKeepTheRowsAboveTheRun) {
     EXPECT_EQ(text_of(rows[r + 1]), kScreen[r]) << "row " << r + 2;
 }
 
+// A pane that grows brings rows back from its history above the run's and moves the run's
+// rows down: the redraw draws them where they now are, leaving the rows brought back as they
+// were and no copy of the run's rows behind.
+TEST_F(Live, AGrownPaneWithHistoryKeepsTheRowsItBroughtBack) {
+  Pane pane(80, 15);
+  ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
+  ASSERT_TRUE(pane.run("stty -g > before\nseq 1 40\n" + kVelko + " LOG.1\n" + kAfter, false));
+  ASSERT_TRUE(pane.wait_for_text("SCANNING LOG.1"));
+  pane.resize(80, 25);
+  sleep_ms(500);
+  feed_both_passes(pane);
+  ASSERT_TRUE(pane.wait_until_finished());
+  EXPECT_EQ(pane.file("status"), "0\n");
+  std::vector<std::string> rows;
+  for (const PaneRow& row : pane.history_and_screen())
+    rows.push_back(text_of(row));
+  // The numbers in order, each once, then the run's screen once.
+  std::vector<std::string> numbers;
+  int banners = 0;
+  for (const std::string& row : rows) {
+    if (!row.empty() && row.find_first_not_of("0123456789") == std::string::npos)
+      numbers.push_back(row);
+    if (row == "Tarnwick") ++banners;
+  }
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 40; ++i)
+    expected.push_back(std::to_string(i));
+  EXPECT_EQ(numbers, expected);
+  EXPECT_EQ(banners, 1);
+  EXPECT_EQ(pane.file("before"), pane.file("after"));
+}
+
 // A terminal made shorter than the run's screen shows the rows that end at the cursor, so
 // that the last lines printed are in sight and the shell goes on below them.
 TEST_F(Live, AShrunkTerminalShowsTheEndOfTheRun) {
