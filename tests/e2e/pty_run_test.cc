@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -391,13 +392,18 @@ enum class HangUpRun { leads_the_session, under_a_leader };
 
 // In the pty's child, a leader that runs velko on LOG.1 in `directory` and ends with its
 // status, 128 + the signal that ended it, or 200 when it has not ended within five seconds.
-int lead_velko(const std::string& directory) {
+// A `file_size_limit` above 0 caps every file the run writes at that many bytes.
+int lead_velko(const std::string& directory, long file_size_limit = 0) {
   struct sigaction keep_going {};
   keep_going.sa_handler = [](int) {};
   ::sigaction(SIGHUP, &keep_going, nullptr);  // a handler, which velko does not inherit
   pid_t velko = ::fork();
   if (velko == 0) {
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    if (file_size_limit > 0) {
+      rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     ::setenv("TERM", "xterm-256color", 1);
     ::execl(kVelko.c_str(), kVelko.c_str(), "LOG.1", static_cast<char*>(nullptr));
     ::_exit(127);
@@ -431,6 +437,21 @@ TEST_P(HangUp, DuringTheCursorQueryEndsTheRunAsSighupDoes) {
   pty.hang_up();
   int status = pty.wait(8000);
   EXPECT_EQ(status, GetParam() == HangUpRun::leads_the_session ? -SIGHUP : 128 + SIGHUP);
+}
+
+// The terminal hangs up while the key-wait prompt waits for a key, under a leader that passes
+// no SIGHUP on: the run ends as SIGHUP ends it, not as if a key had come.
+TEST(PtyRun, AHangUpAtTheKeyWaitEndsTheRunAsSighupDoes) {
+  ScratchDirectory dir;
+  dir.write("LOG.1", "A\r\nz, ");  // the ending's write-out finds the file-size limit
+  Pty pty;
+  pty.start([&] { return lead_velko(dir.path(), 1); });
+  ASSERT_TRUE(pty.wait_for("\033[6n"));
+  pty.type("\033[5;1R");
+  ASSERT_TRUE(pty.wait_for("Hit any key to return to system"));
+  sleep_ms(300);
+  pty.hang_up();
+  EXPECT_EQ(pty.wait(8000), 128 + SIGHUP);
 }
 
 INSTANTIATE_TEST_SUITE_P(PtyRun, HangUp,
