@@ -103,6 +103,7 @@ class LinuxHost final : public Host {
   // The terminal on standard output while it is the run's, and the settings the run wants.
   bool terminal_taken_ = false;
   TerminalTurn terminal_turn_;  // held while the terminal is the run's, against other runs
+  bool given_away_ = false;     // Ctrl-Z gave it back, and the run goes on in the background
   termios original_{};
   termios run_mode_{};                // the run's own settings
   termios mode_{};                    // the settings now: the run's, or the key wait's

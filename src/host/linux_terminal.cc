@@ -182,8 +182,12 @@ void LinuxHost::set_mode(const termios& mode) {
 
 void LinuxHost::give_terminal_back() {
   if (!terminal_taken_) return;
-  take_late_answer();
-  retry([&] { return ::tcsetattr(STDOUT_FILENO, TCSANOW, &original_); });
+  // Once Ctrl-Z has given the terminal back and the run goes on in the background, the
+  // terminal's settings are the shell's.
+  if (!given_away_) {
+    take_late_answer();
+    retry([&] { return ::tcsetattr(STDOUT_FILENO, TCSANOW, &original_); });
+  }
   signal_state::terminal_given_back();
   terminal_taken_ = false;
   terminal_turn_.give_up();
@@ -194,8 +198,13 @@ TerminalEvents LinuxHost::terminal_events() {
   events.continued = signal_state::take_continued();
   events.resized = signal_state::take_resized();
   if (events.continued && terminal_taken_) {
-    set_mode(mode_);
-    signal_state::terminal_taken_again();
+    // Continued in the background (bg), the run leaves the terminal to the shell, as a run
+    // started there does; continued in the foreground (fg), it takes it again.
+    given_away_ = !in_foreground(STDOUT_FILENO);
+    if (!given_away_) {
+      set_mode(mode_);
+      signal_state::terminal_taken_again();
+    }
   }
   return events;
 }
@@ -206,7 +215,7 @@ void LinuxHost::set_terminal_restore(std::string_view bytes) {
 
 std::string LinuxHost::ask_terminal(std::string_view query, FindAnswer find, int timeout_ms) {
   ControllingTerminal tty;
-  if (!terminal_taken_ || !is_run_terminal(tty)) return {};
+  if (!terminal_taken_ || given_away_ || !is_run_terminal(tty)) return {};
   int fd = tty.fd();
   // Where the kernel takes no keys back, the terminal is not asked: keys typed before the
   // answer or with it would be read with it and lost, and an answer later than the wait

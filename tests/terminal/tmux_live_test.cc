@@ -257,6 +257,27 @@ TEST_F(Live, KillEndsAStoppedRun) {
   EXPECT_EQ(pane.file("before"), pane.file("after"));
 }
 
+// Ctrl-Z, then bg: the run goes on in the background to its end, as after `velko LOG.1 &`,
+// and leaves the terminal's settings to the shell, which has it.
+TEST_F(Live, ARunPutInTheBackgroundAfterCtrlZRunsToItsEnd) {
+  Pane pane(80, 25);
+  start_in_shell(pane, "stty -g > before; clear; ");
+  pane.send_keys("C-z");
+  ASSERT_TRUE(pane.wait_for_text("Stopped"));
+  pane.send_keys("bg Enter");
+  sleep_ms(300);
+  feed_both_passes(pane);
+  ASSERT_TRUE(pane.wait_for_text("Conversion complete."));
+  sleep_ms(200);
+  pane.send_keys("Enter");  // the shell tells of the job's end at its next prompt
+  EXPECT_TRUE(pane.wait_for_text("Done", 3000));
+  EXPECT_FALSE(shows(pane, "tty output"));
+  pane.send_keys("'stty -g > after' Enter");
+  for (int i = 0; i < 100 && pane.file("after").empty(); ++i)
+    sleep_ms(20);
+  EXPECT_EQ(pane.file("before"), pane.file("after"));
+}
+
 // What was on the screen above the run is the user's: a resume and a resize leave it.
 TEST_F(Live, RedrawsKeepTheRowsAboveTheRun) {
   Pane pane(80, 25);
