@@ -361,6 +361,22 @@ TEST(TerminalRoundTrip, APrintJustAboveTheRowsInViewBringsThemThere) {
   }
 }
 
+// On a terminal shorter than the grid, the rows that come into view as the cursor goes down
+// are the grid's, and past its columns the terminal's own blanks, whatever colour was last
+// set.
+TEST(TerminalRoundTrip, RowsThatFollowTheCursorDownArePlainPastTheGrid) {
+  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
+    SCOPED_TRACE(testing::terminal_kind_name(kind));
+    auto e = on_screen(kind, 100, 25, 1);
+    print_lines(e->console(), 0, 6);
+    e->resize(100, 10);
+    print_lines(e->console(), 6, 12);  // the cursor goes down past the terminal's last row
+    e->sync();
+    EXPECT_EQ(e->difference(), "");
+    EXPECT_EQ(e->colour_past_the_grid(), "");
+  }
+}
+
 // Past the grid's columns a row redrawn is the terminal's own, blank: what the shell wrote
 // there while the run was stopped goes.
 TEST(TerminalRoundTrip, ARedrawBlanksWhatTheShellWrotePastTheGridsColumns) {
