@@ -159,6 +159,7 @@ void LinuxHost::take_terminal() {
     terminal_turn_.give_up();
     return;
   }
+  signal_state::turn_held(terminal_turn_.lock());
   termios mode = original_;
   // No echo: what is typed waits in the input, unseen, for whoever reads the terminal next,
   // with the terminal's own line editing (erase, kill, end of file) applied to it, as while
@@ -190,6 +191,7 @@ void LinuxHost::give_terminal_back() {
   }
   signal_state::terminal_given_back();
   terminal_taken_ = false;
+  signal_state::turn_held(-1);
   terminal_turn_.give_up();
 }
 
@@ -202,6 +204,7 @@ TerminalEvents LinuxHost::terminal_events() {
     // started there does; continued in the foreground (fg), it takes it again.
     given_away_ = !in_foreground(STDOUT_FILENO);
     if (!given_away_) {
+      terminal_turn_.take_again(kTerminalTurnMs);
       set_mode(mode_);
       signal_state::terminal_taken_again();
     }

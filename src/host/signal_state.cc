@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,6 +89,7 @@ struct State {
   // Set while Ctrl-Z has given the terminal back and the run has not taken it again: what is
   // on the terminal then is the shell's, which a handler must leave alone.
   volatile sig_atomic_t given_away = 0;
+  volatile sig_atomic_t turn = -1;  // the lock of the run's turn on the terminal
   bool installed = false;
   bool breaks_ignored = false;
   struct sigaction found[NSIG];  // each handled signal's disposition before the run's
@@ -235,6 +237,7 @@ void on_suspend(int) {
   int saved_errno = errno;
   give_terminal_back_now();
   state.given_away = 1;
+  if (state.turn >= 0) ::flock(state.turn, LOCK_UN);
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
@@ -357,6 +360,10 @@ bool terminal_taken(int fd, const termios& original) {
   if (state.found[SIGTSTP].sa_handler == SIG_IGN) return false;
   ::sigaction(SIGTSTP, &state.suspend, nullptr);
   return true;
+}
+
+void turn_held(int lock) {
+  state.turn = lock;
 }
 
 void terminal_taken_again() {

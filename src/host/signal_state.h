@@ -53,6 +53,9 @@ void set_restore_bytes(std::string_view bytes);
 // take_continued and take_resized. Returns false when the caller ignores SIGTSTP, so that Ctrl-Z
 // cannot stop the run.
 bool terminal_taken(int fd, const termios& original);
+// The descriptor that holds the run's turn on the terminal (TerminalTurn), -1 for none: Ctrl-Z
+// lets the turn go with the terminal, so that a run started meanwhile has the terminal at once.
+void turn_held(int lock);
 // The run has its settings on the terminal again after Ctrl-Z: a handler may give it back.
 void terminal_taken_again();
 void terminal_given_back();

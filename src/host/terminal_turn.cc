@@ -34,27 +34,33 @@ int open_node(int fd) {
   return node;
 }
 
+// Locks `node`, trying for at most `wait_ms`: 0 once locked, else the errno of the last try.
+int lock_within(int node, int wait_ms) {
+  for (int waited = 0;; waited += kRetryMs) {
+    if (::flock(node, LOCK_EX | LOCK_NB) == 0) return 0;
+    if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= wait_ms) return errno;
+    timespec pause{0, kRetryMs * 1000000L};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
 }  // namespace
 
 TerminalTurn::Outcome TerminalTurn::wait_for_turn(int fd, int wait_ms) {
   give_up();
   int node = open_node(fd);
   if (node < 0) return Outcome::no_lock;
-  for (int waited = 0;; waited += kRetryMs) {
-    if (::flock(node, LOCK_EX | LOCK_NB) == 0) {
-      lock_ = node;
-      return Outcome::held;
-    }
-    if (errno != EWOULDBLOCK && errno != EINTR) break;
-    if (waited >= wait_ms) {
-      ::close(node);
-      return Outcome::taken_by_another;
-    }
-    timespec pause{0, kRetryMs * 1000000L};
-    ::nanosleep(&pause, nullptr);
+  int error = lock_within(node, wait_ms);
+  if (error == 0) {
+    lock_ = node;
+    return Outcome::held;
   }
   ::close(node);
-  return Outcome::no_lock;
+  return error == EWOULDBLOCK ? Outcome::taken_by_another : Outcome::no_lock;
+}
+
+void TerminalTurn::take_again(int wait_ms) {
+  if (lock_ >= 0) lock_within(lock_, wait_ms);
 }
 
 void TerminalTurn::give_up() {

@@ -21,8 +21,13 @@ class TerminalTurn {
   // Waits for the turn on the terminal on `fd`, at most `wait_ms`: the lock's holder may be
   // anyone who can open the node, who must not hold the run up for ever.
   Outcome wait_for_turn(int fd, int wait_ms);
+  // Takes the turn again after Ctrl-Z let it go, waiting at most `wait_ms`; the run goes on
+  // without it after that, the settings it will put back being the shell's by then.
+  void take_again(int wait_ms);
   // Lets the next run have the terminal.
   void give_up();
+  // The descriptor that holds the lock, or -1.
+  int lock() const { return lock_; }
 
  private:
   int lock_ = -1;

@@ -278,6 +278,27 @@ TEST_F(Live, ARunPutInTheBackgroundAfterCtrlZRunsToItsEnd) {
   EXPECT_EQ(pane.file("before"), pane.file("after"));
 }
 
+// Ctrl-Z lets the run's turn on the terminal go with the terminal: a run started while it is
+// stopped has the terminal at once (no echo while it runs), not after waiting its turn out.
+TEST_F(Live, ARunStartedWhileAnotherIsStoppedHasTheTerminalAtOnce) {
+  Pane pane(80, 25);
+  start_in_shell(pane, "clear; ");
+  pane.send_keys("C-z");
+  ASSERT_TRUE(pane.wait_for_text("Stopped"));
+  ASSERT_EQ(::mkfifo((pane.dir() / "B.1").c_str(), 0600), 0);
+  pane.send_keys("'" + kVelko + " B.1' Enter");
+  sleep_ms(1000);
+  std::string settings = " " + run_command("stty -F " + pane.show("#{pane_tty}") + " -a") + " ";
+  EXPECT_NE(settings.find(" -echo "), std::string::npos) << settings;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < 250 && pass == 1 && pane.file("B.1U") != "A upper\r\n"; ++i)
+      sleep_ms(20);
+    ASSERT_TRUE(testing::feed_fifo(pane.dir() / "B.1", testing::kLog, 5000));
+  }
+  ASSERT_TRUE(pane.wait_for_text("Conversion complete."));
+  pane.send_keys("'kill %1' Enter");
+}
+
 // What was on the screen above the run is the user's: a resume and a resize leave it.
 TEST_F(Live, RedrawsKeepTheRowsAboveTheRun) {
   Pane pane(80, 25);
