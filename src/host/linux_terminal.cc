@@ -196,6 +196,9 @@ void LinuxHost::give_terminal_back() {
 }
 
 TerminalEvents LinuxHost::terminal_events() {
+  // Asked before every print: a terminal that has hung up since ends the run, where the kernel
+  // told only the session's leader.
+  if (terminal_taken_ && has_hung_up(STDOUT_FILENO)) signal_state::terminal_hung_up();
   TerminalEvents events;
   events.continued = signal_state::take_continued();
   events.resized = signal_state::take_resized();

@@ -454,6 +454,22 @@ TEST(PtyRun, AHangUpAtTheKeyWaitEndsTheRunAsSighupDoes) {
   EXPECT_EQ(pty.wait(8000), 128 + SIGHUP);
 }
 
+// The terminal hangs up while the run waits for its log, under a leader that passes no SIGHUP
+// on: the run ends as SIGHUP ends it as soon as it goes on, instead of drawing its screen on
+// a terminal that is gone.
+TEST(PtyRun, AHangUpWhileTheRunWaitsEndsItAsSighupDoes) {
+  ScratchDirectory dir;
+  ASSERT_EQ(::mkfifo((dir / "LOG.1").c_str(), 0600), 0);
+  Pty pty;
+  pty.start([&] { return lead_velko(dir.path()); });
+  ASSERT_TRUE(pty.wait_for("\033[6n"));
+  pty.type("\033[5;1R");
+  ASSERT_TRUE(pty.wait_for("SCANNING"));
+  pty.hang_up();
+  ASSERT_TRUE(testing::feed_fifo(dir / "LOG.1", kLog)) << "the upper pass never read";
+  EXPECT_EQ(pty.wait(8000), 128 + SIGHUP);
+}
+
 INSTANTIATE_TEST_SUITE_P(PtyRun, HangUp,
                          ::testing::Values(HangUpRun::leads_the_session,
                                            HangUpRun::under_a_leader));
