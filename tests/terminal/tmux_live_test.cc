@@ -287,8 +287,12 @@ TEST_F(Live, ARunStartedWhileAnotherIsStoppedHasTheTerminalAtOnce) {
   ASSERT_TRUE(pane.wait_for_text("Stopped"));
   ASSERT_EQ(::mkfifo((pane.dir() / "B.1").c_str(), 0600), 0);
   pane.send_keys("'" + kVelko + " B.1' Enter");
-  sleep_ms(1000);
-  std::string settings = " " + run_command("stty -F " + pane.show("#{pane_tty}") + " -a") + " ";
+  // Well within the three seconds that a run waits for its turn.
+  std::string tty = pane.show("#{pane_tty}");
+  tty.erase(tty.find_last_not_of("\n") + 1);
+  std::string settings;
+  for (int i = 0; i < 25 && settings.find(" -echo ") == std::string::npos; ++i, sleep_ms(100))
+    settings = " " + run_command("stty -F " + tty + " -a") + " ";
   EXPECT_NE(settings.find(" -echo "), std::string::npos) << settings;
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < 250 && pass == 1 && pane.file("B.1U") != "A upper\r\n"; ++i)
