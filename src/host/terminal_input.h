@@ -44,7 +44,9 @@ class TerminalInput {
 
  private:
   std::optional<AnswerSpan> find_answer(FindAnswer find) const;
-  bool edits_lines() const { return (run_.c_lflag & ICANON) != 0; }
+  // Whether the settings at hand edit lines: the run's own do, unless its caller's did not;
+  // those of the key wait never do.
+  bool edits_lines() const { return (current_.c_lflag & ICANON) != 0; }
   // Reads one finished line; false when the terminal has nothing more to give.
   bool read_line();
   void read_finished_lines();

@@ -330,6 +330,24 @@ TEST_F(Live, RedrawsKeepTheRowsAboveTheRun) {
 // A pane that grows brings rows back from its history above the run's and moves the run's
 // rows down: the redraw draws them where they now are, leaving the rows brought back as they
 // were and no copy of the run's rows behind.
+// The numbers 1 to 40 that `seq` printed, each once and in order, and the run's banner once,
+// in the pane's history and screen.
+void expect_history_kept(Pane& pane) {
+  std::vector<std::string> numbers;
+  int banners = 0;
+  for (const PaneRow& row : pane.history_and_screen()) {
+    std::string text = text_of(row);
+    if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
+      numbers.push_back(text);
+    if (text == "Tarnwick") ++banners;
+  }
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 40; ++i)
+    expected.push_back(std::to_string(i));
+  EXPECT_EQ(numbers, expected);
+  EXPECT_EQ(banners, 1);
+}
+
 TEST_F(Live, AGrownPaneWithHistoryKeepsTheRowsItBroughtBack) {
   Pane pane(80, 15);
   ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
@@ -340,22 +358,25 @@ TEST_F(Live, AGrownPaneWithHistoryKeepsTheRowsItBroughtBack) {
   feed_both_passes(pane);
   ASSERT_TRUE(pane.wait_until_finished());
   EXPECT_EQ(pane.file("status"), "0\n");
-  std::vector<std::string> rows;
-  for (const PaneRow& row : pane.history_and_screen())
-    rows.push_back(text_of(row));
-  // The numbers in order, each once, then the run's screen once.
-  std::vector<std::string> numbers;
-  int banners = 0;
-  for (const std::string& row : rows) {
-    if (!row.empty() && row.find_first_not_of("0123456789") == std::string::npos)
-      numbers.push_back(row);
-    if (row == "Tarnwick") ++banners;
-  }
-  std::vector<std::string> expected;
-  for (int i = 1; i <= 40; ++i)
-    expected.push_back(std::to_string(i));
-  EXPECT_EQ(numbers, expected);
-  EXPECT_EQ(banners, 1);
+  expect_history_kept(pane);
+  EXPECT_EQ(pane.file("before"), pane.file("after"));
+}
+
+// The same at the key-wait prompt, which a key still ends.
+TEST_F(Live, AGrownPaneWithHistoryAtTheKeyWaitKeepsTheRowsItBroughtBack) {
+  Pane pane(80, 15);
+  pane.write_file("LOG.1", "A\r\nz, ");  // the ending's write-out finds the file-size limit
+  ASSERT_TRUE(pane.run(
+      "stty -g > before\nseq 1 40\n(ulimit -f 0; exec " + kVelko + " LOG.1)\n" + kAfter, false));
+  ASSERT_TRUE(pane.wait_for_text("Hit any key to return to system"));
+  sleep_ms(300);
+  pane.resize(80, 25);
+  sleep_ms(500);
+  pane.send_keys("k");
+  ASSERT_TRUE(pane.wait_until_finished());
+  EXPECT_EQ(pane.file("status"), "62\n");
+  expect_history_kept(pane);
+  EXPECT_EQ(pane.file("left"), "");
   EXPECT_EQ(pane.file("before"), pane.file("after"));
 }
 
