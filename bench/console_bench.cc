@@ -233,8 +233,8 @@ class AccountingDisplay final : public Display {
     charge(accounts_.other_bytes, [&] { inner_->bell(); });
   }
   void flush(int row, int column) override { inner_->flush(row, column); }
-  void redraw(const CellGrid& grid, int cursor_row) override {
-    charge(accounts_.other_bytes, [&] { inner_->redraw(grid, cursor_row); });
+  void redraw(const CellGrid& grid, int cursor_row, bool resumed) override {
+    charge(accounts_.other_bytes, [&] { inner_->redraw(grid, cursor_row, resumed); });
   }
   void give_back(int row, int column) override {
     charge(accounts_.other_bytes, [&] { inner_->give_back(row, column); });

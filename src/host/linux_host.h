@@ -10,6 +10,7 @@
 
 #include "host/host.h"
 #include "host/path_walk.h"
+#include "host/terminal_turn.h"
 
 namespace velko {
 
@@ -117,6 +118,8 @@ class LinuxHost final : public Host {
   std::map<HostHandle, termios> raw_terminals_;
   // The terminal on standard output while it is the run's, and the settings the run wants.
   bool terminal_taken_ = false;
+  TerminalTurn terminal_turn_;  // held while the terminal is the run's, against other runs
+  bool given_away_ = false;     // Ctrl-Z gave it back, and the run goes on in the background
   termios original_{};
   termios run_mode_{};                // the run's own settings
   termios mode_{};                    // the settings now: the run's, or the key wait's

@@ -6,10 +6,8 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
-#include <linux/capability.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -38,6 +36,10 @@ constexpr int kKeyRestMs = 100;
 // at the ending, should it come late: long enough for a slow link, short enough that a
 // terminal that never answers keeps no one waiting long.
 constexpr int kOwedAnswerMs = 500;
+// How long a run waits for other runs on the same terminal to give it back before it goes on
+// without taking it: enough for a few short runs started at once (xargs -P, a script's `&`),
+// and no run is held up for long by whoever else holds the lock.
+constexpr int kTerminalTurnMs = 3000;
 
 // The file descriptor of the controlling terminal, closed when it goes.
 class ControllingTerminal {
@@ -68,23 +70,19 @@ bool is_run_terminal(const ControllingTerminal& tty) {
   return tty.fd() >= 0 && same_terminal(tty.fd(), STDOUT_FILENO);
 }
 
-bool has_sys_admin() {
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
-  if (::syscall(SYS_capget, &header, data) != 0) return false;
-  return (data[CAP_SYS_ADMIN / 32].effective & (1u << (CAP_SYS_ADMIN % 32))) != 0;
+// Whether the run is in the foreground of terminal `fd`; a file that is not a terminal's
+// counts as its own foreground.
+bool in_foreground(int fd) {
+  pid_t foreground = ::tcgetpgrp(fd);
+  return foreground < 0 || foreground == ::getpgrp();
 }
 
-// Whether the kernel lets keys be put back into a terminal's input (TIOCSTI). Since Linux 6.2
-// it can be switched off for everyone who lacks CAP_SYS_ADMIN; before, it always works on the
-// controlling terminal.
-bool keys_can_be_unread() {
-  int fd = ::open("/proc/sys/dev/tty/legacy_tiocsti", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return true;
-  char setting = '1';
-  ssize_t n = retry([&] { return ::read(fd, &setting, 1); });
-  ::close(fd);
-  return n != 1 || setting != '0' || has_sys_admin();
+// Whether the kernel lets keys be put back into terminal `fd`'s input (TIOCSTI): a null
+// byte's address makes the call fail with EFAULT once every check has let it through, and
+// with EIO or EPERM where it is refused (Linux 6.2 and later with legacy TIOCSTI off, to
+// whoever lacks CAP_SYS_ADMIN in the first namespace; a seccomp filter; a security module).
+bool keys_can_be_unread(int fd) {
+  return ::ioctl(fd, TIOCSTI, nullptr) != 0 && errno == EFAULT;
 }
 
 // Runs `body` with the user's own LC_CTYPE, which the run otherwise leaves alone: the
@@ -148,7 +146,20 @@ std::vector<std::string> LinuxHost::in_locale(std::span<const char32_t> characte
 }
 
 void LinuxHost::take_terminal() {
-  if (terminal_taken_ || ::tcgetattr(STDOUT_FILENO, &original_) != 0) return;
+  // A run in the background leaves the terminal to the foreground job, whose it is: changing
+  // its settings would stop the run (SIGTTOU) until brought to the foreground.
+  if (terminal_taken_ || !in_foreground(STDOUT_FILENO)) return;
+  // Another run that holds the terminal past the wait keeps it: this run changes nothing on
+  // it, as if it were not a terminal of its own.
+  if (terminal_turn_.wait_for_turn(STDOUT_FILENO, kTerminalTurnMs) ==
+      TerminalTurn::Outcome::taken_by_another) {
+    return;
+  }
+  if (::tcgetattr(STDOUT_FILENO, &original_) != 0) {
+    terminal_turn_.give_up();
+    return;
+  }
+  signal_state::turn_held(terminal_turn_.lock());
   termios mode = original_;
   // No echo: what is typed waits in the input, unseen, for whoever reads the terminal next,
   // with the terminal's own line editing (erase, kill, end of file) applied to it, as while
@@ -162,7 +173,6 @@ void LinuxHost::take_terminal() {
   if (!signal_state::terminal_taken(STDOUT_FILENO, original_)) mode.c_cc[VSUSP] = _POSIX_VDISABLE;
   terminal_taken_ = true;
   run_mode_ = mode;
-  // From a background job this stops the run (SIGTTOU) until it is brought to the foreground.
   set_mode(mode);
 }
 
@@ -173,19 +183,34 @@ void LinuxHost::set_mode(const termios& mode) {
 
 void LinuxHost::give_terminal_back() {
   if (!terminal_taken_) return;
-  take_late_answer();
-  retry([&] { return ::tcsetattr(STDOUT_FILENO, TCSANOW, &original_); });
+  // Once Ctrl-Z has given the terminal back and the run goes on in the background, the
+  // terminal's settings are the shell's.
+  if (!given_away_) {
+    take_late_answer();
+    retry([&] { return ::tcsetattr(STDOUT_FILENO, TCSANOW, &original_); });
+  }
   signal_state::terminal_given_back();
   terminal_taken_ = false;
+  signal_state::turn_held(-1);
+  terminal_turn_.give_up();
 }
 
 TerminalEvents LinuxHost::terminal_events() {
+  // Asked before every print: a terminal that has hung up since ends the run, where the kernel
+  // told only the session's leader.
+  if (terminal_taken_ && has_hung_up(STDOUT_FILENO)) signal_state::terminal_hung_up();
   TerminalEvents events;
   events.continued = signal_state::take_continued();
   events.resized = signal_state::take_resized();
   if (events.continued && terminal_taken_) {
-    set_mode(mode_);
-    signal_state::terminal_taken_again();
+    // Continued in the background (bg), the run leaves the terminal to the shell, as a run
+    // started there does; continued in the foreground (fg), it takes it again.
+    given_away_ = !in_foreground(STDOUT_FILENO);
+    if (!given_away_) {
+      terminal_turn_.take_again(kTerminalTurnMs);
+      set_mode(mode_);
+      signal_state::terminal_taken_again();
+    }
   }
   return events;
 }
@@ -196,41 +221,45 @@ void LinuxHost::set_terminal_restore(std::string_view bytes) {
 
 std::string LinuxHost::ask_terminal(std::string_view query, FindAnswer find, int timeout_ms) {
   ControllingTerminal tty;
-  if (!terminal_taken_ || !is_run_terminal(tty)) return {};
+  if (!terminal_taken_ || given_away_ || !is_run_terminal(tty)) return {};
   int fd = tty.fd();
-  // Where the kernel takes no keys back, the terminal is not asked while keys wait: reading
-  // past them to the answer would lose them.
-  if (!keys_can_be_unread() && keys_waiting(fd, mode_)) return {};
+  // Where the kernel takes no keys back, the terminal is not asked: keys typed before the
+  // answer or with it would be read with it and lost, and an answer later than the wait
+  // would be left for the shell.
+  if (!keys_can_be_unread(fd)) return {};
   Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   // An ending signal now would lose the keys read and not yet put back.
   sigset_t before = signal_state::hold_signals();
   TerminalInput input(fd, mode_, run_mode_);
-  // Keys typed ahead are read first, so that none of them is taken for the answer.
-  std::string keys = input.read_waiting_keys();
+  // Keys typed ahead are read first, so that none of them is taken for the answer; from then
+  // on the answer is read the moment it comes.
+  input.read_waiting_keys();
+  input.expect_answer();
   write_file(fd, query.data(), query.size());
-  std::string after = input.read_until(find, deadline);
-  std::string answer = take_answer(after, find);
+  input.read_until(find, deadline);
+  std::string answer = input.take_answer(find);
   if (answer.empty()) {
     late_answer_ = find;
     owed_until_ = deadline + std::chrono::milliseconds(kOwedAnswerMs);
   }
-  input.unread(keys + after);
+  input.unread();
+  if (has_hung_up(fd)) signal_state::terminal_hung_up();
   signal_state::release_signals(before);
   return answer;
 }
 
 void LinuxHost::take_late_answer() {
   FindAnswer find = std::exchange(late_answer_, nullptr);
-  // Without TIOCSTI, reading the input would lose the keys around the answer.
-  if (!find || !keys_can_be_unread()) return;
+  if (!find) return;
   ControllingTerminal tty;
   if (!is_run_terminal(tty)) return;
   sigset_t before = signal_state::hold_signals();
   TerminalInput input(tty.fd(), mode_, run_mode_);
-  std::string keys = input.read_waiting_keys();
-  if (!find(keys)) keys += input.read_until(find, owed_until_);
-  take_answer(keys, find);
-  input.unread(keys);
+  input.read_waiting_keys();
+  if (!input.has_answer(find)) input.read_until(find, owed_until_);
+  input.take_answer(find);
+  input.unread();
+  if (has_hung_up(tty.fd())) signal_state::terminal_hung_up();
   signal_state::release_signals(before);
 }
 
@@ -252,6 +281,7 @@ void LinuxHost::read_key(FindAnswer owed) {
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       wait_until(STDIN_FILENO, POLLIN);
     } else {
+      if (has_hung_up(STDIN_FILENO)) signal_state::terminal_hung_up();
       return;  // the end of the input, or an error: no key is coming
     }
   }
@@ -262,6 +292,9 @@ void LinuxHost::wait_for_key(int pause_ms) {
   // An answer still owed is no key: it is taken out now, or told apart should it come later.
   FindAnswer owed = late_answer_;
   take_late_answer();
+  // From the background no key can be read (the read would stop the run) and no setting
+  // changed: the wait is left out.
+  if (!in_foreground(STDIN_FILENO)) return;
   termios saved{};
   bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
   bool run_terminal = terminal && terminal_taken_ && same_terminal(STDIN_FILENO, STDOUT_FILENO);

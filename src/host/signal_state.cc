@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,6 +89,7 @@ struct State {
   // Set while Ctrl-Z has given the terminal back and the run has not taken it again: what is
   // on the terminal then is the shell's, which a handler must leave alone.
   volatile sig_atomic_t given_away = 0;
+  volatile sig_atomic_t turn = -1;  // the lock of the run's turn on the terminal
   bool installed = false;
   bool breaks_ignored = false;
   struct sigaction found[NSIG];  // each handled signal's disposition before the run's
@@ -160,7 +162,14 @@ void put_back(const Settings& settings) {
 void give_terminal_back_now() {
   int fd = state.taken.fd;
   if (fd < 0 || state.given_away || !in_foreground(fd)) return;
-  // Output that Ctrl-S has stopped would hold the restore bytes back for good.
+  // Output that Ctrl-S has stopped would hold the restore bytes back for good. Only flow
+  // control switched off starts it again (tcflow restarts only what tcflow stopped); the
+  // settings put back after the bytes switch it on again.
+  termios now{};
+  if (::tcgetattr(fd, &now) == 0 && (now.c_iflag & IXON)) {
+    now.c_iflag &= ~IXON;
+    ::tcsetattr(fd, TCSANOW, &now);
+  }
   ::tcflow(fd, TCOON);
   int current = state.current;
   publish();
@@ -228,6 +237,7 @@ void on_suspend(int) {
   int saved_errno = errno;
   give_terminal_back_now();
   state.given_away = 1;
+  if (state.turn >= 0) ::flock(state.turn, LOCK_UN);
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
@@ -322,6 +332,10 @@ void release_signals(const sigset_t& before) {
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
+void terminal_hung_up() {
+  ::raise(SIGHUP);
+}
+
 void set_restore_bytes(std::string_view bytes) {
   int next = 1 - state.current;
   std::size_t length = std::min(bytes.size(), kMaxBytes);
@@ -346,6 +360,10 @@ bool terminal_taken(int fd, const termios& original) {
   if (state.found[SIGTSTP].sa_handler == SIG_IGN) return false;
   ::sigaction(SIGTSTP, &state.suspend, nullptr);
   return true;
+}
+
+void turn_held(int lock) {
+  state.turn = lock;
 }
 
 void terminal_taken_again() {

@@ -39,6 +39,11 @@ void ignore_break_signals();
 sigset_t hold_signals();
 void release_signals(const sigset_t& before);
 
+// The terminal has hung up: the run ends as SIGHUP ends it (it is sent to the process now, and
+// comes as soon as it is not held), even where the kernel sent it to the session's leader
+// alone. A caller that ignores SIGHUP (nohup) has the run go on.
+void terminal_hung_up();
+
 // The bytes that put the terminal's display back ("" for none).
 void set_restore_bytes(std::string_view bytes);
 
@@ -48,6 +53,9 @@ void set_restore_bytes(std::string_view bytes);
 // take_continued and take_resized. Returns false when the caller ignores SIGTSTP, so that Ctrl-Z
 // cannot stop the run.
 bool terminal_taken(int fd, const termios& original);
+// The descriptor that holds the run's turn on the terminal (TerminalTurn), -1 for none: Ctrl-Z
+// lets the turn go with the terminal, so that a run started meanwhile has the terminal at once.
+void turn_held(int lock);
 // The run has its settings on the terminal again after Ctrl-Z: a handler may give it back.
 void terminal_taken_again();
 void terminal_given_back();

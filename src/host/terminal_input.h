@@ -3,6 +3,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,49 +13,63 @@ namespace velko {
 
 using Clock = std::chrono::steady_clock;
 
-// The input of the run's terminal, read while its line editing stays on, and put back.
-// For the moment of reading, the last byte of a terminal's answer (R) also ends a line, so
-// that an answer typed into an unfinished line can be read; every key typed before it has
-// been edited by the kernel (erase, kill) and is read as the kernel kept it. What the reads
-// return is what the next reader would have read: a line that the end-of-file key ended is
-// followed by that key again, and goes back as such.
+// The input of the run's terminal, read around a query and put back. The keys waiting before
+// the query are read first, as the terminal's line editing made them (a line that the
+// end-of-file key ended is followed by that key again, as the next reader would have had it).
+// From then until the keys go back, line editing is off, so that an answer is read the moment
+// it comes, wherever it stands among keys typed meanwhile; those keys are read as typed and go
+// back to be edited then, so that an R among them ends no line and a Backspace after it still
+// erases.
 class TerminalInput {
  public:
-  // `current`: the terminal's settings now, put back after each read; `run`: the run's own,
-  // whose keys say where lines end.
+  // `current`: the terminal's settings now, put back at the end; `run`: the run's own, whose
+  // keys say where lines end and how keys typed during the wait are edited.
   TerminalInput(int fd, const termios& current, const termios& run);
 
-  // Every key waiting now: the finished lines, then the unfinished one.
-  std::string read_waiting_keys() { return read_until(nullptr, Clock::now()); }
-  // What comes until `find` sees the answer among it, or until `deadline`, then whatever
-  // else waits.
-  std::string read_until(FindAnswer find, Clock::time_point deadline);
-  // Puts `keys` back into the input, as if typed anew but without being edited again.
-  void unread(const std::string& keys);
+  // Reads every key waiting now: the finished lines, then the unfinished one. Line editing
+  // stays off from here on, until unread.
+  void read_waiting_keys();
+  // The query goes out now: what is read from here on may hold its answer, and the keys read
+  // before are never taken for it.
+  void expect_answer() { answer_from_ = keys_.size(); }
+  // Reads what comes until `find` sees the answer among the keys, or until `deadline`, then
+  // whatever else waits.
+  void read_until(FindAnswer find, Clock::time_point deadline);
+  // The answer that `find` sees among the keys read, taken out of them; "" when there is none.
+  std::string take_answer(FindAnswer find);
+  // Whether `find` sees an answer among the keys read.
+  bool has_answer(FindAnswer find) const { return static_cast<bool>(find_answer(find)); }
+  // Puts every key read back into the input, and the terminal's settings as they were.
+  void unread();
 
  private:
-  bool edits_lines() const { return (run_.c_lflag & ICANON) != 0; }
-  // Reads one finished line (with line editing off, whatever there is); false when the
-  // terminal has nothing more to give.
-  bool read_line(std::string& keys);
-  void read_finished_lines(std::string& keys, FindAnswer find, Clock::time_point deadline);
-  void read_unfinished_line(std::string& keys);
+  std::optional<AnswerSpan> find_answer(FindAnswer find) const;
+  // Whether the settings at hand edit lines: the run's own do, unless its caller's did not;
+  // those of the key wait never do.
+  bool edits_lines() const { return (current_.c_lflag & ICANON) != 0; }
+  // Reads one finished line; false when the terminal has nothing more to give.
+  bool read_line();
+  void read_finished_lines();
+  // Reads whatever waits now (line editing is off); false when nothing came.
+  bool read_raw();
   bool ends_line(char byte) const;
   void set(const termios& mode);
+  void put_back(std::string_view keys, const termios& typing);
 
   int fd_;
   termios current_;
   termios run_;
-  termios reading_;
+  std::string keys_;
+  std::size_t edited_ = 0;       // the first keys_, edited already; the rest as typed
+  std::size_t answer_from_ = 0;  // where in keys_ an answer may start
 };
 
-// Whether `fd` has something to read within `timeout_ms`; false once it has hung up.
+// Whether `fd` has something to read within `timeout_ms`; false once it has hung up, where
+// poll reports input at once and every read gives 0 bytes.
 bool readable_within(int fd, int timeout_ms);
+// Whether terminal `fd` has hung up (its window, link or pane has gone).
+bool has_hung_up(int fd);
 // Whether the answer that `find` looks for takes up the whole of `bytes`.
 bool is_answer(std::string_view bytes, FindAnswer find);
-// The answer that `find` sees in `bytes`, taken out of them; "" when there is none.
-std::string take_answer(std::string& bytes, FindAnswer find);
-// Whether keys wait in the terminal's input, an unfinished line's included.
-bool keys_waiting(int fd, const termios& current);
 
 }  // namespace velko

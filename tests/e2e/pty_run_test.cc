@@ -4,14 +4,19 @@
 // from a real terminal emulator fed with everything velko wrote.
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,11 +71,15 @@ int row_of(const std::vector<std::string>& screen, const std::string& text) {
   return 0;
 }
 
-void feed_both_passes(const ScratchDirectory& dir) {
+// Gives the run on the FIFO `name` kLog for each of its passes, waiting at most `deadline_ms`
+// for the run to open it.
+void feed_both_passes(const ScratchDirectory& dir, const std::string& name = "LOG.1",
+                      int deadline_ms = 1000) {
   for (int pass = 0; pass < 2; ++pass) {
-    for (int i = 0; i < 500 && pass == 1 && dir.read("LOG.1U").value_or("") != "A upper\r\n"; ++i)
+    for (int i = 0; i < 500 && pass == 1 && dir.read(name + "U").value_or("") != "A upper\r\n"; ++i)
       sleep_ms(10);
-    ASSERT_TRUE(testing::feed_fifo(dir / "LOG.1", kLog)) << "pass " << pass + 1 << " never read";
+    ASSERT_TRUE(testing::feed_fifo(dir / name, kLog, pass == 0 ? deadline_ms : 1000))
+        << name << ": pass " << pass + 1 << " never read";
   }
 }
 
@@ -249,6 +258,221 @@ TEST(PtyRun, InALocaleThatIsNotUtf8HighBytesKeepTheirColumns) {
     ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "a byte of the locale's ASCII only";
   EXPECT_NE(row_of(screen_of(pty), "A" + std::string(48, '?') + "Z"), 0);
 }
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+// Two runs at once on one terminal, each waiting for its log (a FIFO) with the terminal taken,
+// and ending in either order: the terminal ends with the settings it had before the first.
+// Runs take turns; one that another keeps waiting too long goes on without taking the
+// terminal.
+TEST(PtyRun, RunsAtOnceOnOneTerminalLeaveItAsItWas) {
+  struct {
+    const char* what;
+    std::vector<std::string> endings;  // the order in which the runs get their logs
+  } const rows[] = {
+      {"the first to start ends first", {"A.1", "B.1"}},
+      {"the last to start ends first", {"B.1", "A.1"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ScratchDirectory dir;
+    ASSERT_EQ(::mkfifo((dir / "A.1").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "B.1").c_str(), 0600), 0);
+    Pty pty;
+    termios before = settings_of(pty.terminal());
+    std::string script =
+        kVelko + " A.1 & sleep 0.5; " + kVelko + " B.1 & wait; echo \"@@status $?\"";
+    pty.start_program({"/bin/sh", "-c", script}, {"TERM=dumb", "LC_ALL=C.UTF-8"}, dir.path());
+    sleep_ms(1000);  // both runs have started
+    for (const std::string& log : row.endings)
+      feed_both_passes(dir, log, 5000);
+    EXPECT_EQ(pty.wait(), 0);
+    EXPECT_EQ(count_of(pty.output(), "Conversion complete."), 2u);
+    EXPECT_TRUE(same_settings(settings_of(pty.terminal()), before));
+  }
+}
+
+// As `ls *.1 | xargs -n 1 -P 8 velko` runs them: eight at once, on logs that are there.
+TEST(PtyRun, EightRunsAtOnceLeaveTheTerminalAsItWas) {
+  ScratchDirectory dir;
+  std::string script;
+  for (int i = 1; i <= 8; ++i) {
+    dir.write("L" + std::to_string(i) + ".1", kLog);
+    script += kVelko + " L" + std::to_string(i) + ".1 & ";
+  }
+  script += "wait; echo \"@@status $?\"";
+  Pty pty;
+  termios before = settings_of(pty.terminal());
+  pty.start_program({"/bin/sh", "-c", script}, {"TERM=dumb", "LC_ALL=C.UTF-8"}, dir.path());
+  EXPECT_EQ(pty.wait(), 0);
+  EXPECT_EQ(count_of(pty.output(), "Conversion complete."), 8u);
+  EXPECT_TRUE(same_settings(settings_of(pty.terminal()), before));
+}
+
+// A run started in the background of a shell with job control, as `velko LOG.1 &` at a prompt:
+// it runs to its end as `cat` would, without changing the settings of a terminal whose
+// foreground is another job's.
+TEST(PtyRun, ARunInTheBackgroundRunsToItsEnd) {
+  ScratchDirectory dir;
+  dir.write("LOG.1", kLog);
+  Pty pty;
+  termios before = settings_of(pty.terminal());
+  std::string script = "set -m; " + kVelko + " LOG.1 & wait $!; echo \"@@status $?\"";
+  pty.start_program({"/bin/sh", "-c", script}, kXterm, dir.path());
+  EXPECT_EQ(pty.wait(5000), 0);
+  EXPECT_NE(pty.output().find("@@status 0"), std::string::npos) << pty.output();
+  EXPECT_EQ(count_of(pty.output(), "Conversion complete."), 1u);
+  EXPECT_TRUE(same_settings(settings_of(pty.terminal()), before));
+}
+
+// On a kernel that refuses TIOCSTI (here a seccomp filter makes it so), keys read from the
+// terminal could not go back: the run never reads them, and so never asks where the cursor is.
+// Keys typed before it wait for the shell as they were typed.
+TEST(PtyRun, WhereKeysCannotGoBackNoneIsRead) {
+  ScratchDirectory dir;
+  dir.write("LOG.1", kLog);
+  Pty pty;
+  std::string script = "stty -echo; sleep 0.5; " + kVelko + " LOG.1; echo \"@@status $?\"; " +
+                       std::string(kReportLeftOver);
+  pty.start([&] {
+    if (std::string why = testing::refuse_key_injection(); !why.empty()) {
+      std::printf("@@skip %s@@\n", why.c_str());
+      return 77;
+    }
+    if (::chdir(dir.path().c_str()) != 0) return 126;
+    ::setenv("TERM", "xterm-256color", 1);
+    ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+    return 127;
+  });
+  sleep_ms(200);
+  pty.type("ls -l\rdat");
+  int status = pty.wait();
+  if (status == 77) GTEST_SKIP() << pty.output();
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(pty.output().find("@@status 0"), std::string::npos);
+  EXPECT_EQ(pty.output().find("\033[6n"), std::string::npos) << "not asked";
+  EXPECT_EQ(left_over(pty), "ls -l\ndat");
+}
+
+// A run whose standard output is redirected, from a terminal, neither loads the terminal
+// library nor reads a terminal's entry: the entry here is a FIFO, which a reader would wait on
+// for good, and the dynamic loader's log names every library loaded.
+TEST(PtyRun, ARedirectedRunReadsNoTerminalEntry) {
+  ScratchDirectory dir;
+  dir.write("LOG.1", kLog);
+  ASSERT_EQ(::mkdir((dir / "terminfo").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((dir / "terminfo/v").c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo((dir / "terminfo/v/velko-test").c_str(), 0600), 0);
+  Pty pty;
+  // velko itself is the pty's child, which the test kills should it wait.
+  std::string script = "exec " + kVelko + " LOG.1 > out";
+  pty.start_program({"/bin/sh", "-c", script},
+                    {"TERM=velko-test", "TERMINFO=" + dir / "terminfo", "LD_DEBUG=libs",
+                     "LD_DEBUG_OUTPUT=" + dir / "loader"},
+                    dir.path());
+  EXPECT_EQ(pty.wait(5000), 0);
+  std::string loaded;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().filename().string().rfind("loader", 0) == 0)
+      loaded += dir.read(entry.path().filename().string()).value_or("");
+  }
+  EXPECT_NE(loaded.find("libc.so"), std::string::npos) << "the loader's log was written";
+  EXPECT_EQ(loaded.find("libtinfo"), std::string::npos);
+}
+
+// How velko is started on the terminal that hangs up: as the session's leader, which the
+// kernel sends SIGHUP, or under a leader that outlives it and passes no SIGHUP on, as a
+// shell of `sh -c` does, so that velko learns of the hang-up only from the terminal.
+enum class HangUpRun { leads_the_session, under_a_leader };
+
+// In the pty's child, a leader that runs velko on LOG.1 in `directory` and ends with its
+// status, 128 + the signal that ended it, or 200 when it has not ended within five seconds.
+// A `file_size_limit` above 0 caps every file the run writes at that many bytes.
+int lead_velko(const std::string& directory, long file_size_limit = 0) {
+  struct sigaction keep_going {};
+  keep_going.sa_handler = [](int) {};
+  ::sigaction(SIGHUP, &keep_going, nullptr);  // a handler, which velko does not inherit
+  pid_t velko = ::fork();
+  if (velko == 0) {
+    if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    if (file_size_limit > 0) {
+      rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ::setenv("TERM", "xterm-256color", 1);
+    ::execl(kVelko.c_str(), kVelko.c_str(), "LOG.1", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  for (int i = 0; i < 500; ++i) {
+    if (::waitpid(velko, &status, WNOHANG) == velko) {
+      return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    }
+    sleep_ms(10);
+  }
+  ::kill(velko, SIGKILL);
+  ::waitpid(velko, nullptr, 0);
+  return 200;
+}
+
+class HangUp : public ::testing::TestWithParam<HangUpRun> {};
+
+// The terminal hangs up while the run waits for the cursor's answer: the run ends as SIGHUP
+// ends it, at once, instead of taking the hung-up terminal's endless end of input for keys.
+TEST_P(HangUp, DuringTheCursorQueryEndsTheRunAsSighupDoes) {
+  ScratchDirectory dir;
+  dir.write("LOG.1", kLog);
+  Pty pty;
+  if (GetParam() == HangUpRun::leads_the_session) {
+    pty.start_program({kVelko, "LOG.1"}, kXterm, dir.path());
+  } else {
+    pty.start([&] { return lead_velko(dir.path()); });
+  }
+  ASSERT_TRUE(pty.wait_for("\033[6n"));
+  pty.hang_up();
+  int status = pty.wait(8000);
+  EXPECT_EQ(status, GetParam() == HangUpRun::leads_the_session ? -SIGHUP : 128 + SIGHUP);
+}
+
+// The terminal hangs up while the key-wait prompt waits for a key, under a leader that passes
+// no SIGHUP on: the run ends as SIGHUP ends it, not as if a key had come.
+TEST(PtyRun, AHangUpAtTheKeyWaitEndsTheRunAsSighupDoes) {
+  ScratchDirectory dir;
+  dir.write("LOG.1", "A\r\nz, ");  // the ending's write-out finds the file-size limit
+  Pty pty;
+  pty.start([&] { return lead_velko(dir.path(), 1); });
+  ASSERT_TRUE(pty.wait_for("\033[6n"));
+  pty.type("\033[5;1R");
+  ASSERT_TRUE(pty.wait_for("Hit any key to return to system"));
+  sleep_ms(300);
+  pty.hang_up();
+  EXPECT_EQ(pty.wait(8000), 128 + SIGHUP);
+}
+
+// The terminal hangs up while the run waits for its log, under a leader that passes no SIGHUP
+// on: the run ends as SIGHUP ends it as soon as it goes on, instead of drawing its screen on
+// a terminal that is gone.
+TEST(PtyRun, AHangUpWhileTheRunWaitsEndsItAsSighupDoes) {
+  ScratchDirectory dir;
+  ASSERT_EQ(::mkfifo((dir / "LOG.1").c_str(), 0600), 0);
+  Pty pty;
+  pty.start([&] { return lead_velko(dir.path()); });
+  ASSERT_TRUE(pty.wait_for("\033[6n"));
+  pty.type("\033[5;1R");
+  ASSERT_TRUE(pty.wait_for("SCANNING"));
+  pty.hang_up();
+  ASSERT_TRUE(testing::feed_fifo(dir / "LOG.1", kLog)) << "the upper pass never read";
+  EXPECT_EQ(pty.wait(8000), 128 + SIGHUP);
+}
+
+INSTANTIATE_TEST_SUITE_P(PtyRun, HangUp,
+                         ::testing::Values(HangUpRun::leads_the_session,
+                                           HangUpRun::under_a_leader));
 
 }  // namespace
 }  // namespace velko::e2e

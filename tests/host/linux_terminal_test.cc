@@ -121,6 +121,16 @@ TEST(LinuxTerminal, TheCursorQueryKeepsEveryKeyThatIsNotItsAnswer) {
        "c\x04"
        "de",
        "\033[7;9R", 0, "\033[7;9R", std::string("abc\0de", 6)},
+      // An R typed is a key like any other: it ends no line, and the keys after it edit it
+      // and end its line as they would without the run.
+      {"a line typed ahead that ends in R, ended by Ctrl-D", "catR\x04", "\033[7;9R", 0,
+       "\033[7;9R", std::string("catR\0", 5)},
+      {"an R typed during the wait, then Backspace", "",
+       "echo FOOR\x7f"
+       "D\033[7;9R",
+       0, "\033[7;9R", "echo FOOD"},
+      {"a line typed during the wait that ends in R, ended by Ctrl-D", "", "notesR\x04\033[7;9R", 0,
+       "\033[7;9R", std::string("notesR\0", 7)},
       {"a key typed after the answer", "", "\033[3;1Rq", 0, "\033[3;1R", "q"},
       {"a half answer", "", "\033[3;", 0, "", "\033[3;"},
       {"an answer too late, taken out at the end", "k", "\033[4;2Rz", 400, "", "kz"},
@@ -134,8 +144,11 @@ TEST(LinuxTerminal, TheCursorQueryKeepsEveryKeyThatIsNotItsAnswer) {
       host.take_terminal();
       say("ready");
       wait_for_input(ahead);
+      termios taken = settings_of(STDIN_FILENO);
       std::string answer = host.ask_terminal("\033[6n", find_cursor_reply, 200);
       say("answer:" + spelled(answer));
+      // The run's own settings again, its signal keys, erase and kill among them.
+      if (!same_settings(settings_of(STDIN_FILENO), taken)) say("settings changed");
       sleep_ms(400);
       host.give_terminal_back();
       say("left:" + spelled(left_in_input()));
@@ -151,44 +164,69 @@ TEST(LinuxTerminal, TheCursorQueryKeepsEveryKeyThatIsNotItsAnswer) {
         << spelled(pty.output());
     EXPECT_NE(pty.output().find("left:" + spelled(row.left) + "\r"), std::string::npos)
         << spelled(pty.output());
+    EXPECT_EQ(pty.output().find("settings changed"), std::string::npos);
   }
 }
 
-// Whether this process may not put keys back into a terminal's input: the kernel refuses
-// TIOCSTI (dev.tty.legacy_tiocsti = 0) to whoever lacks CAP_SYS_ADMIN.
-std::string why_keys_go_back() {
-  std::ifstream setting("/proc/sys/dev/tty/legacy_tiocsti");
-  char allowed = '1';
-  if (!(setting >> allowed) || allowed != '0') {
-    return "the kernel takes keys back here (dev.tty.legacy_tiocsti is not 0)";
-  }
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("CapEff:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> 21) & 1) {
-      return "this process has CAP_SYS_ADMIN, to which the kernel always takes keys back";
-    }
-  }
-  return "";
-}
-
-TEST(LinuxTerminal, WhereKeysCannotGoBackTheQueryWaitsUntilNoneAreTyped) {
-  if (std::string why = why_keys_go_back(); !why.empty()) GTEST_SKIP() << why;
+// The answer comes while the query is still being written (the terminal's output held by
+// Ctrl-S until the answer is in): it is read at once, not after the whole wait.
+TEST(LinuxTerminal, AnAnswerThatComesAsTheQueryGoesOutIsReadAtOnce) {
   Pty pty;
   pty.start([] {
     LinuxHost host(1, kArgv);
     host.take_terminal();
     say("ready");
-    wait_for_input(2);
-    std::string answer = host.ask_terminal("\033[6n", find_cursor_reply, 200);
+    sleep_ms(200);  // Ctrl-S holds the terminal's output from here on
+    auto start = std::chrono::steady_clock::now();
+    std::string answer = host.ask_terminal("\033[6n", find_cursor_reply, 5000);
+    auto took = std::chrono::steady_clock::now() - start;
     host.give_terminal_back();
-    say("answer:" + spelled(answer) + " left:" + spelled(left_in_input()));
+    bool at_once = took < std::chrono::milliseconds(3000);
+    say("answer:" + spelled(answer) + (at_once ? " at once" : " after the whole wait"));
     return 0;
   });
   ASSERT_TRUE(pty.wait_for("ready"));
-  pty.type("ab");
+  pty.type("\x13");
+  sleep_ms(500);  // the run writes its query, and waits for the terminal to take it
+  pty.type("\033[7;9R");
+  sleep_ms(50);
+  pty.type("\x11");
   EXPECT_EQ(pty.wait(), 0);
-  EXPECT_EQ(pty.output().find("\033[6n"), std::string::npos) << "not asked";
-  EXPECT_NE(pty.output().find("answer: left:ab"), std::string::npos) << spelled(pty.output());
+  EXPECT_NE(pty.output().find("answer:\\x1b[7;9R at once"), std::string::npos)
+      << spelled(pty.output());
+}
+
+// Where the kernel refuses TIOCSTI (a seccomp filter makes it so here), whatever is read from
+// the terminal is lost: it is not asked at all, keys typed ahead or not.
+TEST(LinuxTerminal, WhereKeysCannotGoBackTheTerminalIsNotAsked) {
+  for (std::string ahead : {"ab\r", ""}) {
+    SCOPED_TRACE("typed ahead: " + spelled(ahead));
+    Pty pty;
+    std::size_t count = ahead.size();
+    pty.start([count] {
+      if (std::string why = testing::refuse_key_injection(); !why.empty()) {
+        say("skip:" + why);
+        return 77;
+      }
+      LinuxHost host(1, kArgv);
+      host.take_terminal();
+      say("ready");
+      wait_for_input(count);
+      std::string answer = host.ask_terminal("\033[6n", find_cursor_reply, 200);
+      host.give_terminal_back();
+      say("answer:" + spelled(answer) + " left:" + spelled(left_in_input()));
+      return 0;
+    });
+    ASSERT_TRUE(pty.wait_for("ready") || pty.wait_for("skip:")) << spelled(pty.output());
+    pty.type(ahead);
+    int status = pty.wait();
+    if (status == 77) GTEST_SKIP() << pty.output();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(pty.output().find("\033[6n"), std::string::npos) << "not asked";
+    std::string left = ahead.empty() ? "" : "ab\n";  // as the line's end is read
+    EXPECT_NE(pty.output().find("answer: left:" + spelled(left) + "\r"), std::string::npos)
+        << spelled(pty.output());
+  }
 }
 
 TEST(LinuxTerminal, TheKeyWaitEndsOnAnyKeyAndReadsItWhole) {
@@ -269,7 +307,50 @@ TEST(LinuxTerminal, ATerminalOpenedAsAFileIsRawUntilItIsClosed) {
   EXPECT_TRUE(same_settings(before, settings_of(pty.terminal())));
 }
 
+// Every signal that ends a process ends the run with the terminal given back, the first and
+// the last real-time signal among them; and so does one that comes after the terminal has
+// been taken a second time, whose handler must still hand on to the caller's disposition.
 TEST(LinuxTerminal, AnEndingSignalGivesTheTerminalBackAndEndsTheRun) {
+  struct {
+    const char* what;
+    int signal_number;
+    bool taken_twice;
+  } const rows[] = {
+      {"SIGTERM", SIGTERM, false},
+      {"SIGHUP", SIGHUP, false},
+      {"the first real-time signal", SIGRTMIN, false},
+      {"the last real-time signal", SIGRTMAX, false},
+      {"SIGTERM, the terminal taken twice", SIGTERM, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Pty pty;
+    termios before = settings_of(pty.terminal());
+    bool twice = row.taken_twice;
+    pty.start([twice]() -> int {
+      LinuxHost host(1, kArgv);
+      host.take_terminal();
+      if (twice) {
+        host.give_terminal_back();
+        host.take_terminal();
+      }
+      host.set_terminal_restore("<restored>");
+      say("ready");
+      for (;;)
+        ::pause();
+    });
+    ASSERT_TRUE(pty.wait_for("ready"));
+    ::kill(pty.pid(), row.signal_number);
+    EXPECT_EQ(pty.wait(3000), -row.signal_number);
+    EXPECT_NE(pty.output().find("ready\r\r\n<restored>"), std::string::npos)
+        << spelled(pty.output());
+    EXPECT_TRUE(same_settings(before, settings_of(pty.terminal())));
+  }
+}
+
+// Output that Ctrl-S has stopped does not hold an ending signal's restore back: the run ends
+// at once, with the terminal given back.
+TEST(LinuxTerminal, AnEndingSignalWhileCtrlSHoldsTheOutputEndsTheRunAtOnce) {
   Pty pty;
   termios before = settings_of(pty.terminal());
   pty.start([]() -> int {
@@ -281,10 +362,31 @@ TEST(LinuxTerminal, AnEndingSignalGivesTheTerminalBackAndEndsTheRun) {
       ::pause();
   });
   ASSERT_TRUE(pty.wait_for("ready"));
+  pty.type("\x13");
+  sleep_ms(100);
   ::kill(pty.pid(), SIGTERM);
-  EXPECT_EQ(pty.wait(), -SIGTERM);
-  EXPECT_NE(pty.output().find("ready\r\r\n<restored>"), std::string::npos) << spelled(pty.output());
+  EXPECT_EQ(pty.wait(3000), -SIGTERM) << "ended without Ctrl-Q";
+  EXPECT_NE(pty.output().find("<restored>"), std::string::npos) << spelled(pty.output());
   EXPECT_TRUE(same_settings(before, settings_of(pty.terminal())));
+}
+
+// A caller that ignores SIGTSTP keeps it ignored: the suspend key is off while the run has
+// the terminal, and a SIGTSTP from outside neither gives the terminal back nor stops the run.
+TEST(LinuxTerminal, ASuspendTheCallerIgnoresStaysIgnored) {
+  Pty pty;
+  pty.start([] {
+    ::signal(SIGTSTP, SIG_IGN);
+    LinuxHost host(1, kArgv);
+    host.take_terminal();
+    termios taken = settings_of(STDIN_FILENO);
+    if (taken.c_cc[VSUSP] != _POSIX_VDISABLE) return 1;
+    ::raise(SIGTSTP);
+    if (!same_settings(settings_of(STDIN_FILENO), taken)) return 2;
+    if (host.terminal_events().continued) return 3;
+    host.give_terminal_back();
+    return 0;
+  });
+  EXPECT_EQ(pty.wait(), 0);
 }
 
 TEST(LinuxTerminal, AHangupTheCallerIgnoresStaysIgnored) {

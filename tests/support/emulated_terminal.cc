@@ -190,6 +190,18 @@ std::string EmulatedTerminal::difference(int from) const {
   return "";
 }
 
+std::string EmulatedTerminal::colour_past_the_grid() const {
+  for (int r = 1; r <= emulator_.rows(); ++r) {
+    for (int c = width_ + 1; c <= emulator_.columns(); ++c) {
+      VTermScreenCell shown = emulator_.cell_at(r, c);
+      if (!VTERM_COLOR_IS_DEFAULT_BG(&shown.bg)) {
+        return "cell " + std::to_string(r) + "," + std::to_string(c) + ": a background";
+      }
+    }
+  }
+  return "";
+}
+
 std::string cursor_shown_for(const Console& console, int rows, int columns) {
   const ScreenWriter& s = *console.screen();
   return std::to_string(std::min(s.cursor_row(), rows)) + "," +

@@ -112,6 +112,9 @@ class EmulatedTerminal {
   // grid row `from` on; beyond the grid's width the terminal must show blanks. A terminal
   // shorter than the grid shows the grid's rows that end at the cursor's row.
   std::string difference(int from = 1) const;
+  // The first cell of the rows in view past the grid's columns that shows a colour of its
+  // own, or "": there the terminal's own blanks are expected.
+  std::string colour_past_the_grid() const;
   std::string cursor() const { return emulator_.cursor(); }
   std::size_t bytes_written() const { return host_.standard_output().size(); }
 

@@ -22,7 +22,7 @@ void MemoryDisplay::write_direct(int row, int column, std::string_view bytes) {
   direct += bytes;
 }
 
-void MemoryDisplay::redraw(const CellGrid& grid, int) {
+void MemoryDisplay::redraw(const CellGrid& grid, int, bool) {
   cells = grid;
   ++redraws;
 }

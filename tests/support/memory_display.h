@@ -24,7 +24,7 @@ class MemoryDisplay final : public Display {
   void write_direct(int row, int column, std::string_view bytes) override;
   void bell() override { ++bells; }
   void flush(int, int) override { ++flushes; }
-  void redraw(const CellGrid& grid, int cursor_row) override;
+  void redraw(const CellGrid& grid, int cursor_row, bool resumed) override;
   void give_back(int row, int column) override;
 
   void place_cursor(int row, int column);

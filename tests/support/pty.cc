@@ -1,10 +1,16 @@
 #include "support/pty.h"
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <stddef.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,11 +50,12 @@ Pty::~Pty() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
-  ::close(master_);
+  if (master_ >= 0) ::close(master_);
   ::close(slave_);
 }
 
 void Pty::begin_child() {
+  ::close(master_);  // the test's alone, so that the terminal hangs up when the test closes it
   ::setsid();
   ::ioctl(slave_, TIOCSCTTY, 0);
   ::dup2(slave_, STDIN_FILENO);
@@ -129,6 +136,11 @@ void Pty::type(std::string_view bytes) {
   }
 }
 
+void Pty::hang_up() {
+  ::close(master_);
+  master_ = -1;
+}
+
 int Pty::wait(int timeout_ms) {
   auto start = Clock::now();
   for (;;) {
@@ -152,6 +164,26 @@ bool Pty::wait_until_stopped(int timeout_ms) {
     read_for(20);
   }
   return false;
+}
+
+std::string refuse_key_injection() {
+  // ioctl(fd, TIOCSTI, ...) fails with EIO; every other call goes through.
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ioctl, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, TIOCSTI, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+    return std::string("no_new_privs refused: ") + std::strerror(errno);
+  }
+  if (::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+    return std::string("no seccomp filter here: ") + std::strerror(errno);
+  }
+  return "";
 }
 
 termios settings_of(int fd) {

@@ -36,6 +36,9 @@ class Pty {
   const std::string& output() const { return output_; }
   // Bytes as the terminal sends them to the child: typed keys, answers to queries.
   void type(std::string_view bytes);
+  // Closes the terminal's other side, as a window or a link that goes away does: the
+  // terminal hangs up, and the session's leader gets SIGHUP.
+  void hang_up();
   // Waits for the child to end, reading its output meanwhile; its exit status, or minus the
   // number of the signal that ended it, or 1000 when it has not ended in `timeout_ms`.
   int wait(int timeout_ms = 10000);
@@ -54,6 +57,11 @@ class Pty {
   pid_t pid_ = -1;
   std::string output_;
 };
+
+// Makes the kernel refuse TIOCSTI (with EIO, as Linux 6.2 and later do where legacy TIOCSTI is
+// off) to this process and every process it starts, with a seccomp filter; "" once done, else
+// why it cannot be done here. For a pty's child.
+std::string refuse_key_injection();
 
 // A terminal's settings as tcgetattr gives them, and whether two are the same in every flag
 // and control character (the speeds aside).

@@ -344,6 +344,55 @@ TEST(TerminalRoundTrip, AResizedTerminalShowsWhatFitsOfTheGrid) {
   }
 }
 
+// On a terminal shorter than the grid, a print on the row just above the rows in view (the
+// cursor moved up past the first of them) brings that row into view.
+TEST(TerminalRoundTrip, APrintJustAboveTheRowsInViewBringsThemThere) {
+  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
+    SCOPED_TRACE(testing::terminal_kind_name(kind));
+    auto e = on_screen(kind, 80, 25, 1);
+    e->resize(80, 10);
+    print_lines(e->console(), 0, 30);  // the cursor on the window's bottom row, 24
+    e->console().print_text(std::string(10, '\x1e') + "X");  // on row 14, the view is 15-24
+    e->sync();
+    bool shown = false;
+    for (int r = 1; r <= 10; ++r)
+      shown = shown || e->row_text(r).rfind("Xine ", 0) == 0;
+    EXPECT_TRUE(shown) << "row 14 in view";
+  }
+}
+
+// On a terminal shorter than the grid, the rows that come into view as the cursor goes down
+// are the grid's, and past its columns the terminal's own blanks, whatever colour was last
+// set.
+TEST(TerminalRoundTrip, RowsThatFollowTheCursorDownArePlainPastTheGrid) {
+  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
+    SCOPED_TRACE(testing::terminal_kind_name(kind));
+    auto e = on_screen(kind, 100, 25, 1);
+    print_lines(e->console(), 0, 6);
+    e->resize(100, 10);
+    print_lines(e->console(), 6, 12);  // the cursor goes down past the terminal's last row
+    e->sync();
+    EXPECT_EQ(e->difference(), "");
+    EXPECT_EQ(e->colour_past_the_grid(), "");
+  }
+}
+
+// Past the grid's columns a row redrawn is the terminal's own, blank: what the shell wrote
+// there while the run was stopped goes.
+TEST(TerminalRoundTrip, ARedrawBlanksWhatTheShellWrotePastTheGridsColumns) {
+  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
+    SCOPED_TRACE(testing::terminal_kind_name(kind));
+    auto e = on_screen(kind, 100, 25, 1);
+    print_lines(e->console(), 0, 6);
+    e->sync();
+    e->scribble("\033[m\033[r\033[3;85Hthe shell's\033[8;1H");
+    e->host().continue_run();
+    print_lines(e->console(), 6, 1);
+    e->sync();
+    EXPECT_EQ(e->difference(), "");
+  }
+}
+
 TEST(TerminalRoundTrip, DirectOutputIsShownAgainAfterARedraw) {
   for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
     SCOPED_TRACE(testing::terminal_kind_name(kind));

@@ -257,6 +257,52 @@ TEST_F(Live, KillEndsAStoppedRun) {
   EXPECT_EQ(pane.file("before"), pane.file("after"));
 }
 
+// Ctrl-Z, then bg: the run goes on in the background to its end, as after `velko LOG.1 &`,
+// and leaves the terminal's settings to the shell, which has it.
+TEST_F(Live, ARunPutInTheBackgroundAfterCtrlZRunsToItsEnd) {
+  Pane pane(80, 25);
+  start_in_shell(pane, "stty -g > before; clear; ");
+  pane.send_keys("C-z");
+  ASSERT_TRUE(pane.wait_for_text("Stopped"));
+  pane.send_keys("bg Enter");
+  sleep_ms(300);
+  feed_both_passes(pane);
+  ASSERT_TRUE(pane.wait_for_text("Conversion complete."));
+  sleep_ms(200);
+  pane.send_keys("Enter");  // the shell tells of the job's end at its next prompt
+  EXPECT_TRUE(pane.wait_for_text("Done", 3000));
+  EXPECT_FALSE(shows(pane, "tty output"));
+  pane.send_keys("'stty -g > after' Enter");
+  for (int i = 0; i < 100 && pane.file("after").empty(); ++i)
+    sleep_ms(20);
+  EXPECT_EQ(pane.file("before"), pane.file("after"));
+}
+
+// Ctrl-Z lets the run's turn on the terminal go with the terminal: a run started while it is
+// stopped has the terminal at once (no echo while it runs), not after waiting its turn out.
+TEST_F(Live, ARunStartedWhileAnotherIsStoppedHasTheTerminalAtOnce) {
+  Pane pane(80, 25);
+  start_in_shell(pane, "clear; ");
+  pane.send_keys("C-z");
+  ASSERT_TRUE(pane.wait_for_text("Stopped"));
+  ASSERT_EQ(::mkfifo((pane.dir() / "B.1").c_str(), 0600), 0);
+  pane.send_keys("'" + kVelko + " B.1' Enter");
+  // Well within the three seconds that a run waits for its turn.
+  std::string tty = pane.show("#{pane_tty}");
+  tty.erase(tty.find_last_not_of("\n") + 1);
+  std::string settings;
+  for (int i = 0; i < 25 && settings.find(" -echo ") == std::string::npos; ++i, sleep_ms(100))
+    settings = " " + run_command("stty -F " + tty + " -a") + " ";
+  EXPECT_NE(settings.find(" -echo "), std::string::npos) << settings;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < 250 && pass == 1 && pane.file("B.1U") != "A upper\r\n"; ++i)
+      sleep_ms(20);
+    ASSERT_TRUE(testing::feed_fifo(pane.dir() / "B.1", testing::kLog, 5000));
+  }
+  ASSERT_TRUE(pane.wait_for_text("Conversion complete."));
+  pane.send_keys("'kill %1' Enter");
+}
+
 // What was on the screen above the run is the user's: a resume and a resize leave it.
 TEST_F(Live, RedrawsKeepTheRowsAboveTheRun) {
   Pane pane(80, 25);
@@ -279,6 +325,59 @@ TEST_F(Live, RedrawsKeepTheRowsAboveTheRun) {
   // The run's screen starts on the row below it, where the run started.
   for (std::size_t r = 0; r < kScreen.size(); ++r)
     EXPECT_EQ(text_of(rows[r + 1]), kScreen[r]) << "row " << r + 2;
+}
+
+// A pane that grows brings rows back from its history above the run's and moves the run's
+// rows down: the redraw draws them where they now are, leaving the rows brought back as they
+// were and no copy of the run's rows behind.
+// The numbers 1 to 40 that `seq` printed, each once and in order, and the run's banner once,
+// in the pane's history and screen.
+void expect_history_kept(Pane& pane) {
+  std::vector<std::string> numbers;
+  int banners = 0;
+  for (const PaneRow& row : pane.history_and_screen()) {
+    std::string text = text_of(row);
+    if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
+      numbers.push_back(text);
+    if (text == "Tarnwick") ++banners;
+  }
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 40; ++i)
+    expected.push_back(std::to_string(i));
+  EXPECT_EQ(numbers, expected);
+  EXPECT_EQ(banners, 1);
+}
+
+TEST_F(Live, AGrownPaneWithHistoryKeepsTheRowsItBroughtBack) {
+  Pane pane(80, 15);
+  ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
+  ASSERT_TRUE(pane.run("stty -g > before\nseq 1 40\n" + kVelko + " LOG.1\n" + kAfter, false));
+  ASSERT_TRUE(pane.wait_for_text("SCANNING LOG.1"));
+  pane.resize(80, 25);
+  sleep_ms(500);
+  feed_both_passes(pane);
+  ASSERT_TRUE(pane.wait_until_finished());
+  EXPECT_EQ(pane.file("status"), "0\n");
+  expect_history_kept(pane);
+  EXPECT_EQ(pane.file("before"), pane.file("after"));
+}
+
+// The same at the key-wait prompt, which a key still ends.
+TEST_F(Live, AGrownPaneWithHistoryAtTheKeyWaitKeepsTheRowsItBroughtBack) {
+  Pane pane(80, 15);
+  pane.write_file("LOG.1", "A\r\nz, ");  // the ending's write-out finds the file-size limit
+  ASSERT_TRUE(pane.run(
+      "stty -g > before\nseq 1 40\n(ulimit -f 0; exec " + kVelko + " LOG.1)\n" + kAfter, false));
+  ASSERT_TRUE(pane.wait_for_text("Hit any key to return to system"));
+  sleep_ms(300);
+  pane.resize(80, 25);
+  sleep_ms(500);
+  pane.send_keys("k");
+  ASSERT_TRUE(pane.wait_until_finished());
+  EXPECT_EQ(pane.file("status"), "62\n");
+  expect_history_kept(pane);
+  EXPECT_EQ(pane.file("left"), "");
+  EXPECT_EQ(pane.file("before"), pane.file("after"));
 }
 
 // A terminal made shorter than the run's screen shows the rows that end at the cursor, so

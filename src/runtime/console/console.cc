@@ -62,7 +62,7 @@ void Console::use_for_printing() {
 void Console::catch_up() {
   TerminalEvents events = host_.terminal_events();
   if ((events.continued || events.resized) && screen_)
-    display_->redraw(screen_->grid(), screen_->cursor_row());
+    display_->redraw(screen_->grid(), screen_->cursor_row(), events.continued);
 }
 
 void Console::print_text(std::string_view s) {

@@ -41,10 +41,10 @@ class Display {
   // ended by a signal before the next flush, the screen is given back with its cursor at
   // (row, column).
   virtual void flush(int row, int column) = 0;
-  // The screen was given away and is the console's again, or its size has changed: it shows
-  // the cells of `grid` that fit on it anew, those of the cursor's row `cursor_row` among
-  // them, and whatever was written past the cells since.
-  virtual void redraw(const CellGrid& grid, int cursor_row) = 0;
+  // The screen was given away and is the console's again (`resumed`), or its size has
+  // changed: it shows the cells of `grid` that fit on it anew, those of the cursor's row
+  // `cursor_row` among them, and whatever was written past the cells since.
+  virtual void redraw(const CellGrid& grid, int cursor_row, bool resumed) = 0;
   // Gives the screen back: the cursor shown at (row, column), or where the last plain
   // stream left it, and the display's own settings (attributes, scrolling, line wrap) as they
   // were before take_over.

@@ -125,6 +125,7 @@ void TerminalDisplay::write_out() {
   if (out_.empty()) return;
   host_.write_standard_output(out_);
   out_.clear();
+  written_row_ = direct_ ? direct_->cursor.row : shown_.row;
 }
 
 void TerminalDisplay::write_out_if_full() {
@@ -392,7 +393,14 @@ void TerminalDisplay::repaint(const CellGrid& grid, int lift) {
   }
 }
 
-void TerminalDisplay::redraw(const CellGrid& grid, int cursor_row) {
+int TerminalDisplay::rows_moved(int was_row) {
+  if (!options_.answers || was_row < 1) return 0;
+  auto cursor =
+      parse_cursor_reply(host_.ask_terminal(codes_->cursor_query(), find_cursor_reply, kAnswerMs));
+  return cursor ? cursor->row - was_row : 0;
+}
+
+void TerminalDisplay::redraw(const CellGrid& grid, int cursor_row, bool resumed) {
   grid_ = &grid;
   TerminalSize size = host_.terminal_size();
   if (size.rows >= 2) options_.screen_rows = size.rows;
@@ -400,12 +408,22 @@ void TerminalDisplay::redraw(const CellGrid& grid, int cursor_row) {
   if (!taken_over_ || given_back_) return;
   // What is still unwritten was drawn for the screen as it was; the grid holds all of it.
   out_.clear();
+  // After a resume the shell's lines have moved the cursor, not the rows.
+  int moved = resumed ? 0 : rows_moved(written_row_);
   owed_.reset();
   shown_ = {};
   std::optional<DirectOutput> direct = std::exchange(direct_, std::nullopt);
   // A terminal shorter than the grid shows the rows that end at the cursor's, as a terminal
   // made shorter keeps the rows at its cursor.
-  top_ = std::max(0, std::min(cursor_row, options_.geometry.rows) - options_.screen_rows);
+  int cursor_at = std::min(cursor_row, options_.geometry.rows);
+  int top_before = top_;
+  if (moved != 0) {
+    // Where the terminal put the rows, as long as the cursor's row stays in view.
+    top_ = std::clamp(top_ - moved, cursor_at - options_.screen_rows, cursor_at - 1);
+    moved = top_before - top_;
+  } else {
+    top_ = std::max(0, cursor_at - options_.screen_rows);
+  }
   emit(codes_->reset_attributes());
   stop_wrap();
   set_region();
@@ -418,7 +436,7 @@ void TerminalDisplay::redraw(const CellGrid& grid, int cursor_row) {
   if (direct) {
     release_region();
     emit(codes_->autowrap_on());
-    Position start{std::clamp(direct->start.row - lift, 1, options_.screen_rows),
+    Position start{std::clamp(direct->start.row - lift + moved, 1, options_.screen_rows),
                    std::min(direct->start.column, options_.screen_columns)};
     emit(codes_->cursor_to(start.row, start.column));
     emit(direct->bytes);
@@ -464,6 +482,7 @@ std::unique_ptr<Display> open_terminal_display(Host& host) {
 
   auto cursor =
       parse_cursor_reply(host.ask_terminal(codes->cursor_query(), find_cursor_reply, kAnswerMs));
+  options.answers = cursor.has_value();
   g.cursor_row = cursor ? std::clamp(cursor->row, 1, g.rows) : g.rows;
   g.cursor_column = cursor ? std::clamp(cursor->column, 1, g.width + 1) : 1;
   return std::make_unique<TerminalDisplay>(host, std::move(codes), options);

@@ -16,8 +16,9 @@ struct TerminalOptions {
   DisplayGeometry geometry;  // the console's grid and where the cursor started
   int screen_rows = 25;      // the terminal's own size, which may exceed the grid
   int screen_columns = 80;
-  GlyphTable glyphs;   // how the terminal is sent each code's glyph
-  bool colour = true;  // false when the user asked for no colour (NO_COLOR)
+  GlyphTable glyphs;     // how the terminal is sent each code's glyph
+  bool colour = true;    // false when the user asked for no colour (NO_COLOR)
+  bool answers = false;  // whether the terminal answered the cursor query at start-up
 };
 
 // Draws the console's cells on the terminal on standard output, with the sequences of that
@@ -49,7 +50,9 @@ struct TerminalOptions {
 // follows the cursor down; one with fewer columns, the columns that fit from the left. A
 // redraw (after a resume or a resize) draws only the run's own rows again: from the row where
 // the run started, which moves up as the window scrolls, or from the topmost row the run has
-// written or cleared since; the rows above are the user's and stay as they are.
+// written or cleared since; the rows above are the user's and stay as they are. After a resize
+// a terminal that answers is asked where its cursor is: one that moved the rows (a pane grown
+// with history brings rows back above them) has them drawn where it put them.
 class TerminalDisplay final : public Display {
  public:
   TerminalDisplay(Host& host, std::unique_ptr<TerminalCodes> codes, const TerminalOptions& options);
@@ -64,7 +67,7 @@ class TerminalDisplay final : public Display {
   void write_direct(int row, int column, std::string_view bytes) override;
   void bell() override;
   void flush(int row, int column) override;
-  void redraw(const CellGrid& grid, int cursor_row) override;
+  void redraw(const CellGrid& grid, int cursor_row, bool resumed) override;
   void give_back(int row, int column) override;
 
  private:
@@ -83,6 +86,9 @@ class TerminalDisplay final : public Display {
   void put_cells(std::span<const Cell> cells);
   // Grid row `row` on terminal row `at`.
   void draw_row(const CellGrid& grid, int row, int at);
+  // How many rows lower than before the terminal shows the run's rows, by where it now has
+  // the cursor that was on screen row `was_row` (0: not known); 0 when it does not say.
+  int rows_moved(int was_row);
   // The run's rows in view, each `lift` rows higher than its place.
   void repaint(const CellGrid& grid, int lift);
   // Scrolls the terminal so that grid row `row` is in view, when it lies below it.
@@ -149,6 +155,7 @@ class TerminalDisplay final : public Display {
   // terminal's after the last cells drawn.
   Position cursor_after_restore_;
   std::string restore_;  // the restore bytes the host holds
+  int written_row_ = 0;  // the terminal's cursor row as the bytes written leave it; 0: not known
   // While direct output is on the terminal, what a redraw replays of it.
   std::optional<DirectOutput> direct_;
 };
