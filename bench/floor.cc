@@ -1,17 +1,23 @@
 // velko_floor: the fewest host calls that keep everything a user can observe of velko's run
 // on a log, and next to no work. It splits LOG as velko does, and makes these calls, each
 // written as one line below (a call that must be added is one more line):
-//   at start, SIGPIPE and SIGXFSZ ignored (a reader gone or a size limit is an error, not the
-//   end of the run), standard output tested for a terminal, the break keys ignored;
+//   at start, the user the run acts for (whose links and files it trusts), SIGPIPE and SIGXFSZ
+//   ignored (a reader gone or a size limit is an error, not the end of the run), standard
+//   output tested for a terminal, the break keys ignored;
 //   for each pass, for the log and then the output file: the current directory (and at the
-//   first open a look at what standard output is, which no file of the run may be), the open
-//   of the name as typed, refusing a link in its place (the open answers whether the entry is
-//   there), then of the canonical one, then a look at the directory's entries; the output
-//   file created first when it is missing; the look at what was opened; the output's lock,
-//   which keeps a second run off it;
+//   first open a look at what standard output is, which no file of the run may be; before the
+//   first output's, a look at who may write the working directory, where another user's
+//   entries are not trusted), the open of the name as typed, from the working directory and
+//   refusing a link in its place (the open answers whether the entry is there), then of the
+//   canonical one, then a look at the directory's entries; the output file created first when
+//   it is missing; the look at what was opened (and after the first, at what standard error
+//   is, which gets nothing when it is a file of the run); the output's lock, which only a
+//   writer can take and which keeps a second run off it; a second handle of the file, held to
+//   the end so that no other file can take its identity;
 //   a read of 512 bytes whenever the last is used up, and one more that finds the end; the cut
 //   to length 0 and a write of 512 bytes whenever the output buffer is full and one more byte
-//   is to be stored, the rest written out at close;
+//   is to be stored, the rest written out at close, and a look that the output's name still
+//   leads to it;
 //   standard output gathered and written before each open, at the first line end past 8 KiB
 //   and at the end; when the run stops, the error screen and the cause on standard error.
 // Nothing else: no look before an open that answers the same question, no test of standard
@@ -87,9 +93,9 @@ void ignore(int signal_number) {
 bool is_terminal(int fd) {
   return ::isatty(fd) == 1;
 }
-std::string current_directory() {
+void current_directory() {
   char here[256];  // as velko asks, for a path of the benchmark's length
-  return ::getcwd(here, sizeof here) ? here : "/";
+  if (!::getcwd(here, sizeof here)) std::exit(2);
 }
 int open_entry(const std::string& path, int access) {
   return ::open(path.c_str(), access | O_NOFOLLOW | kOpenFlags);
@@ -105,41 +111,56 @@ void look_at(int fd) {
   struct stat st;
   if (fd < 0 || ::fstat(fd, &st) != 0) std::exit(2);
 }
+void look_at_working_directory() {
+  struct stat st;
+  if (::fstatat(AT_FDCWD, "", &st, AT_EMPTY_PATH) != 0) std::exit(2);
+}
+void look_at_entry(const std::string& path) {
+  struct stat st;
+  if (::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) std::exit(2);
+}
 void lock(int fd) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) std::exit(2);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  if (::fcntl(fd, F_OFD_SETLK, &whole) != 0) std::exit(2);
+}
+void hold(int fd) {
+  if (::fcntl(fd, F_DUPFD_CLOEXEC, 0) < 0) std::exit(2);
 }
 
 // The file `typed`, canonically `canonical`, opened for `access`: the typed spelling when it
 // is there, else the canonical one, else an entry of the directory found by its name, else
 // the canonical one, created for an output. Standard output is looked at before the first.
 int opened(Printed& out, const std::string& typed, const std::string& canonical, int access,
-           bool& first) {
-  std::string directory = current_directory();
-  if (std::exchange(first, false)) look_at(STDOUT_FILENO);
+           int& opens) {
+  current_directory();  // for the name velko shows; the path needs none
+  if (opens == 0) look_at(STDOUT_FILENO);
   out.flush();  // an open may wait
-  std::string prefix = directory == "/" ? directory : directory + "/";
-  int fd = open_entry(prefix + typed, access);
-  if (fd < 0 && canonical != typed) fd = open_entry(prefix + canonical, access);
+  if (opens == 1) look_at_working_directory();
+  int fd = open_entry(typed, access);
+  if (fd < 0 && canonical != typed) fd = open_entry(canonical, access);
   if (fd < 0) {
     std::string found = canonical;
-    if (DIR* listing = ::opendir(directory.c_str())) {
+    if (DIR* listing = ::opendir(".")) {
       while (dirent* entry = ::readdir(listing)) {
         if (::strcasecmp(entry->d_name, canonical.c_str()) == 0) found = entry->d_name;
       }
       ::closedir(listing);
     }
-    if (access == O_WRONLY && found == canonical) create(prefix + found);
-    fd = open_file(prefix + found, access);
+    if (access == O_WRONLY && found == canonical) create(found);
+    fd = open_file(found, access);
   }
   look_at(fd);
+  if (opens++ == 0) look_at(STDERR_FILENO);
   if (access == O_WRONLY) lock(fd);
+  hold(fd);
   return fd;
 }
 
 // An output file through its 512-byte buffer, cut to length 0 at its first write-out.
 class OutputFile {
  public:
-  explicit OutputFile(int fd) : fd_(fd) {}
+  OutputFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   void store(std::string_view bytes) {
     while (!bytes.empty()) {
       if (used_ == kBlock) write_out();
@@ -151,6 +172,7 @@ class OutputFile {
   }
   void close() {
     write_out();
+    look_at_entry(name_);
     ::close(fd_);
   }
 
@@ -164,6 +186,7 @@ class OutputFile {
   }
 
   int fd_;
+  std::string name_;
   char buffer_[kBlock];
   std::size_t used_ = 0;
   bool truncation_pending_ = true;
@@ -245,11 +268,12 @@ int split(const std::string& log, long stop) {
   out.line("");
 
   long written = 0;
-  bool first_open = true;
+  int opens = 0;
   for (char skipped : {'a', 'A'}) {
     std::string suffix = skipped == 'a' ? "U" : "D";
-    Source source(opened(out, log, name, O_RDONLY, first_open));
-    OutputFile output(opened(out, log + suffix, name + suffix, O_WRONLY, first_open));
+    Source source(opened(out, log, name, O_RDONLY, opens));
+    std::string found = name + suffix;  // the benchmark's outputs are there, in capitals
+    OutputFile output(opened(out, log + suffix, found, O_WRONLY, opens), found);
     std::vector<std::pair<std::size_t, std::size_t>> summary;
     std::size_t start = 0;
     std::size_t length = 0;
@@ -285,6 +309,7 @@ int split(const std::string& log, long stop) {
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) return 2;
+  if (::geteuid() == static_cast<uid_t>(-1)) return 2;  // whose links and files to trust
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
   if (is_terminal(STDOUT_FILENO)) return 2;  // a redirected run only

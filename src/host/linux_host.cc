@@ -91,7 +91,7 @@ HostResult<HostHandle> LinuxHost::open_path(const std::string& path, int flags, 
                                             unsigned permissions) {
   flags |= O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
   bool writing = (flags & O_ACCMODE) != O_RDONLY && (flags & O_CREAT) == 0;
-  PathWalk walk(path);
+  PathWalk walk(path, walk_start_);
   for (;;) {
     int error = walk.to_last();
     if (error == 0) {
@@ -265,9 +265,7 @@ HostResult<> LinuxHost::lock_file(HostHandle handle) {
 }
 
 HostResult<HostHandle> LinuxHost::hold_file(HostHandle handle) {
-  HostResult<HostHandle> held = handle_or_error(::fcntl(handle, F_DUPFD_CLOEXEC, 0));
-  if (held.ok()) note_opened(held.value);
-  return held;
+  return handle_or_error(::fcntl(handle, F_DUPFD_CLOEXEC, 0));
 }
 
 HostResult<> LinuxHost::switch_to_raw_mode(HostHandle handle) {
@@ -302,7 +300,7 @@ HostResult<std::string> LinuxHost::current_directory() {
 }
 
 HostResult<> LinuxHost::find_entry(const std::string& path) {
-  PathWalk walk(path);
+  PathWalk walk(path, walk_start_);
   if (int error = walk.to_last()) {
     if (error == kUntrustedEntry) refusal_ = walk.refusal();
     return {{}, error};
@@ -332,18 +330,24 @@ HostResult<std::vector<std::string>> LinuxHost::list_directory(const std::string
 }
 
 HostResult<HostFileInfo> LinuxHost::file_at(const std::string& path) {
-  PathWalk walk(path);
+  PathWalk walk(path, walk_start_);
   for (;;) {
     if (int error = walk.to_last()) {
       if (error == kUntrustedEntry) refusal_ = walk.refusal();
       return {{}, error};
     }
+    // A look at the entry answers for all but a link, which is opened itself to be followed.
+    struct stat st;
+    if (retry([&] { return ::fstatat(walk.directory(), walk.last(), &st, AT_SYMLINK_NOFOLLOW); }) !=
+        0) {
+      return {{}, errno};
+    }
+    if (!S_ISLNK(st.st_mode)) return {info_of(st), 0};
     Descriptor entry(retry(
         [&] { return ::openat(walk.directory(), walk.last(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
-    struct stat st;
     if (entry.get() < 0 || ::fstat(entry.get(), &st) != 0) return {{}, errno};
-    if (!S_ISLNK(st.st_mode)) return {info_of(st), 0};
-    if (int error = walk.follow_last(std::move(entry), st)) {
+    int error = S_ISLNK(st.st_mode) ? walk.follow_last(std::move(entry), st) : walk.try_again();
+    if (error != 0) {
       if (error == kUntrustedEntry) refusal_ = walk.refusal();
       return {{}, error};
     }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -111,6 +112,7 @@ class LinuxHost final : public Host {
   // While standard output is a file on disk: what each stream was given, in order.
   std::vector<std::pair<StandardStream, std::string>> held_streams_;
   std::string refusal_;
+  PathWalk::Start walk_start_{::geteuid(), std::nullopt};
   bool handing_over_ = false;
   std::vector<bool> streams_;   // by handle: not a regular file, so reads and writes may wait
   struct stat last_opened_ {};  // the file last opened, as it was found at its open

@@ -59,7 +59,7 @@ Descriptor::~Descriptor() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-PathWalk::PathWalk(std::string_view path) : user_(::geteuid()) {
+PathWalk::PathWalk(std::string_view path, Start& start) : start_(start) {
   if (path.starts_with('/')) start_error_ = go_to_root();
   push(path);
 }
@@ -147,14 +147,15 @@ void PathWalk::move_to(Descriptor directory) {
 }
 
 bool PathWalk::directory_shared() {
-  if (!directory_status_) {
-    struct stat status;
+  std::optional<struct stat>& status =
+      directory_.get() >= 0 ? directory_status_ : start_.working_directory;
+  if (!status) {
+    struct stat looked;
     // A directory that cannot be looked at is taken for one that others may write.
-    if (::fstatat(directory(), "", &status, AT_EMPTY_PATH) != 0) return true;
-    directory_status_ = status;
+    if (::fstatat(directory(), "", &looked, AT_EMPTY_PATH) != 0) return true;
+    status = looked;
   }
-  return !trusted_owner(directory_status_->st_uid) ||
-         (directory_status_->st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  return !trusted_owner(status->st_uid) || (status->st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 int PathWalk::judge_output(const struct stat& entry) {

@@ -40,7 +40,15 @@ class Descriptor {
 // its owner and its target are read from that descriptor.
 class PathWalk {
  public:
-  explicit PathWalk(std::string_view path);
+  // What walks share: the user the run acts for, and what the working directory is, once a
+  // walk has looked (only its owner or root can change who may write it, and another owner
+  // makes it shared whatever its mode).
+  struct Start {
+    uid_t user;
+    std::optional<struct stat> working_directory;
+  };
+
+  PathWalk(std::string_view path, Start& start);
 
   // Walks to the directory that holds the path's last entry, following every link before it.
   // Answers 0, an errno, or kUntrustedEntry (host.h) with refusal() saying why.
@@ -73,9 +81,9 @@ class PathWalk {
   int step(const std::string& component);
   int follow(const Descriptor& entry, const struct stat& link);
   void move_to(Descriptor directory);
-  bool trusted_owner(uid_t owner) const { return owner == user_ || owner == 0; }
+  bool trusted_owner(uid_t owner) const { return owner == start_.user || owner == 0; }
 
-  uid_t user_;
+  Start& start_;
   Descriptor directory_;
   std::optional<struct stat> directory_status_;
   std::vector<std::string> pending_;  // still to walk, the next one last
