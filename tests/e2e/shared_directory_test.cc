@@ -129,12 +129,11 @@ TEST(SharedDirectory, ALinkSwappedWhileTheRunJudgesItIsNeverFollowed) {
       std::this_thread::yield();
     }
   });
-  int runs = 0, refused = 0;
+  int runs = 0;
   for (; runs < 200 && scene.victim_now() == kPrecious; ++runs) {
     Finished run = run_velko(scene.shared, {"LOG.1"});
     // The output may vanish between the run's open and its look: 67, as for any output gone.
     EXPECT_TRUE(run.status == 0 || run.status == 67 || run.status == 75) << run.errors;
-    refused += run.status == 75;
   }
   done = true;
   swapper.join();
