@@ -8,7 +8,7 @@
 #include "runtime/errors/message_table.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/typed_spelling.h"
-#include "runtime/run/error_trap.h"
+#include "runtime/run/error_note.h"
 #include "runtime/runtime.h"
 
 namespace velko {

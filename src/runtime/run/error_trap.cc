@@ -1,6 +1,7 @@
 #include "runtime/run/error_trap.h"
 
 #include "runtime/run/ending.h"
+#include "runtime/run/error_note.h"
 #include "runtime/runtime.h"
 
 namespace velko {
@@ -17,17 +18,6 @@ void arm_error_trap(Runtime& rt, ProgramStep target, CallSite at) {
     e.in_handler = false;
     end_with_report(rt);
   }
-}
-
-void note_error(Runtime& rt, const RunTimeError& error) {
-  ErrorState& e = rt.errors;
-  e.current = number_of(error.number);
-  if (e.first_error == 0) {
-    e.first_error = e.current;
-    e.first_cause = {error.file, error.host_reason};
-    if (e.first_cause.file.empty()) e.first_cause.file = rt.files.name_being_read();
-  }
-  e.location = location_of(e.call_in_progress);
 }
 
 ProgramStep take_error(Runtime& rt, const RunTimeError& error) {
