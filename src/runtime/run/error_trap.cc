@@ -6,10 +6,6 @@
 
 namespace velko {
 
-namespace {
-constexpr std::uint16_t kFirstUntrappable = 0x100;
-}
-
 void arm_error_trap(Runtime& rt, ProgramStep target, CallSite at) {
   ErrorState& e = rt.errors;
   e.call_in_progress = at;
@@ -23,7 +19,7 @@ void arm_error_trap(Runtime& rt, ProgramStep target, CallSite at) {
 ProgramStep take_error(Runtime& rt, const RunTimeError& error) {
   note_error(rt, error);
   ErrorState& e = rt.errors;
-  if (e.in_handler || e.current >= kFirstUntrappable || !e.trap_target) {
+  if (e.in_handler || e.current >= kEndOfRunTimeErrors || !e.trap_target) {
     e.in_handler = false;
     return nullptr;
   }
