@@ -2,7 +2,8 @@
 #   velko_fake_host          the in-memory host (tests/support/fake_host.*)
 #   velko_test_shell         running a shell command, quoting for the shell, feeding a FIFO
 #   velko_test_pty           a child process on a pseudo-terminal that the test plays
-#   velko_emulated_terminal  the console drawing into libvterm, when libvterm is there
+#   velko_emulated_terminal  the console drawing into libvterm, which the tests need; the fuzz
+#                            and benchmark builds go without it where libvterm is missing
 #   velko_fuzz_checks        the fuzz targets' checks (fuzz/*_check.cc), which the fuzzers run
 #                            on what they make and the unit tests on inputs kept from fuzzing;
 #                            with libvterm, the console's too (VELKO_FUZZ_CONSOLE)
@@ -32,10 +33,12 @@ if(VTERM_INCLUDE_DIR AND VTERM_LIBRARY)
   target_include_directories(velko_emulated_terminal PUBLIC ${VTERM_INCLUDE_DIR})
   target_link_libraries(velko_emulated_terminal PUBLIC velko_core velko_fake_host velko_linux_host
                         ${VTERM_LIBRARY})
+elseif(VELKO_TESTS)
+  message(FATAL_ERROR "libvterm not found: install the Debian package libvterm-dev, the "
+                      "terminal emulator that the tests check the console against")
 else()
   set(VELKO_HAVE_VTERM OFF)
-  message(WARNING "libvterm not found (Debian: libvterm-dev): the terminal round-trip tests and "
-                  "the console fuzzer are not built")
+  message(WARNING "libvterm not found (Debian: libvterm-dev): the console fuzzer is not built")
 endif()
 
 add_library(velko_fuzz_checks STATIC ${PROJECT_SOURCE_DIR}/fuzz/canonical_name_check.cc

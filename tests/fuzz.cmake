@@ -1,5 +1,5 @@
-# The fuzz targets: their checks run the regression inputs in the unit tests, and, when clang
-# is there, the targets are built with the fuzz preset and each runs for a bounded time.
+# The fuzz targets: their checks run the regression inputs in the unit tests, and the targets
+# are built with the fuzz preset and each runs for a bounded time.
 
 target_link_libraries(velko_unit_tests PRIVATE velko_fuzz_checks)
 
@@ -10,16 +10,15 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 find_program(VELKO_CLANGXX clang++)
 if(NOT VELKO_CLANGXX)
-  message(STATUS "Fuzz targets: clang++ not found (Debian: clang), they are not built or run")
-  return()
+  message(FATAL_ERROR "clang++ not found: install the Debian package clang, which builds the "
+                      "fuzz targets")
 endif()
 # libFuzzer and the sanitizers' run-time come in a package of their own.
 execute_process(COMMAND ${VELKO_CLANGXX} -print-file-name=libclang_rt.fuzzer-${CMAKE_SYSTEM_PROCESSOR}.a
                 OUTPUT_VARIABLE fuzzer_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT IS_ABSOLUTE "${fuzzer_runtime}" OR NOT EXISTS "${fuzzer_runtime}")
-  message(WARNING "clang's fuzzer and sanitizer run-time not found (Debian: libclang-rt-14-dev): "
-                  "the fuzz targets are not built or run")
-  return()
+  message(FATAL_ERROR "clang's fuzzer and sanitizer run-time not found: install the Debian "
+                      "package libclang-rt-14-dev, which the fuzz targets link")
 endif()
 
 set(VELKO_FUZZ_SECONDS 30 CACHE STRING "How long each fuzz target runs in the tests")
@@ -32,10 +31,7 @@ add_test(NAME fuzz.build
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 set_tests_properties(fuzz.build PROPERTIES FIXTURES_SETUP velko_fuzzers)
 
-set(fuzz_targets item_reader_fuzz canonical_name_fuzz)
-if(VELKO_HAVE_VTERM)
-  list(APPEND fuzz_targets console_fuzz)
-endif()
+set(fuzz_targets item_reader_fuzz canonical_name_fuzz console_fuzz)
 
 foreach(target IN LISTS fuzz_targets)
   set(options "")

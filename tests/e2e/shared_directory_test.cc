@@ -133,7 +133,8 @@ TEST(SharedDirectory, ALinkSwappedWhileTheRunJudgesItIsNeverFollowed) {
   for (; runs < 200 && scene.victim_now() == kPrecious; ++runs) {
     Finished run = run_velko(scene.shared, {"LOG.1"});
     // The output may vanish between the run's open and its look: 67, as for any output gone.
-    EXPECT_TRUE(run.status == 0 || run.status == 67 || run.status == 75) << run.errors;
+    EXPECT_TRUE(run.status == 0 || run.status == 67 || run.status == 75)
+        << "status " << run.status << ": " << run.errors;
   }
   done = true;
   swapper.join();

@@ -31,13 +31,12 @@ std::vector<PaneRow> parse_capture(const std::string& capture);
 // The text of a row, without trailing blanks.
 std::string text_of(const PaneRow& row);
 
-// A test on a real terminal: skipped, and saying why, where tmux is missing.
+// A test on a real terminal. The test build is not made without tmux; one taken away since
+// fails the test, which says why.
 class TmuxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (run_command("command -v tmux").empty()) {
-      GTEST_SKIP() << "tmux is not installed (Debian: tmux)";
-    }
+    if (run_command("command -v tmux").empty()) FAIL() << "tmux is not installed (Debian: tmux)";
   }
 };
 

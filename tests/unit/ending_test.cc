@@ -191,6 +191,24 @@ void traps_division(Runtime& rt) {
   arm_error_trap(rt, shows_notice);
   divides_by_zero(rt);
 }
+// The trap armed, then a number on either side of the last run-time error, an internal
+// failure and a start-up identifier: only the first is the trap's.
+void traps_last_run_time_number(Runtime& rt) {
+  arm_error_trap(rt, shows_notice);
+  raise_error(static_cast<ErrorNumber>(0xFF));
+}
+void traps_first_number_past_them(Runtime& rt) {
+  arm_error_trap(rt, shows_notice);
+  raise_error(static_cast<ErrorNumber>(0x100));
+}
+void traps_internal_failure(Runtime& rt) {
+  arm_error_trap(rt, shows_notice);
+  raises_internal_failure(rt);
+}
+void traps_start_up_identifier(Runtime& rt) {
+  arm_error_trap(rt, shows_notice);
+  raises_start_up_identifier(rt);
+}
 
 const std::string kLocation =
     " in line No line number in module VELKO    at address [0-9A-F]{4}:[0-9A-F]{4}";
@@ -212,6 +230,14 @@ TEST(Ending, EachWayARunEnds) {
       {"disarming the trap in its target", traps_then_disarms,
        "\r\nFile not found" + kLocation + "\r\n", 53, true},
       {"a division fault with the trap armed", traps_division, "trapped\r\n", 11, false},
+      {"the last run-time error number with the trap armed", traps_last_run_time_number,
+       "trapped\r\n", 255, false},
+      {"the first number past them with the trap armed, not trapped", traps_first_number_past_them,
+       "\r\nUnprintable error" + kLocation + "\r\n", 1, true},
+      {"an internal failure with the trap armed, not trapped", traps_internal_failure,
+       "\r\nString space corrupt" + kLocation + "\r\n", 1, true},
+      {"a start-up identifier with the trap armed, not trapped", traps_start_up_identifier,
+       "\r\nFar heap corrupt\r\n", 1, false},
       {"a division fault without it", divides_by_zero, "\r\nDivision by zero" + kLocation + "\r\n",
        11, true},
       {"a quotient too large, which the processor faults on too", divides_lowest_by_minus_one,

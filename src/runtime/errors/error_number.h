@@ -54,6 +54,14 @@ enum class ErrorNumber : std::uint16_t {
 #undef VELKO_ENUMERATOR
 };
 
+// The classes of number, which decide how a raised error is treated. A run-time error is a
+// number below kEndOfRunTimeErrors: the trap may take it, its message is found under 0x1000
+// plus the number, and it is the run's exit status. Every number from there on identifies an
+// internal or start-up failure: never trapped, its message found under the number itself.
+// From kFirstStartUpFailure on, its report names no location and waits for no key.
+constexpr std::uint16_t kEndOfRunTimeErrors = 0x100;
+constexpr std::uint16_t kFirstStartUpFailure = 0x9800;
+
 constexpr std::uint16_t number_of(ErrorNumber n) {
   return static_cast<std::uint16_t>(n);
 }

@@ -16,7 +16,7 @@ constexpr std::uint16_t kRunTimeErrors = 0x1000;
 // The record of a run-time error N has the identifier 0x1000 + N; an internal failure's
 // record has the failure's own identifier.
 constexpr std::uint16_t record_id(std::uint16_t number) {
-  return number < 0x100 ? kRunTimeErrors + number : number;
+  return number < kEndOfRunTimeErrors ? kRunTimeErrors + number : number;
 }
 
 // Searched from the top; the first record whose identifier matches gives the text.
@@ -33,7 +33,7 @@ constexpr Message kMessages[] = {
 }  // namespace
 
 std::string_view message_text(std::uint16_t id) {
-  if (id < 0x100) id += kRunTimeErrors;
+  if (id < kEndOfRunTimeErrors) id += kRunTimeErrors;
   for (const Message* m = kMessages; m->id != kEnd; ++m) {
     if (m->id == id) return m->text;
   }

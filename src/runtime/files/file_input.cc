@@ -17,7 +17,7 @@
 namespace velko {
 
 int FileTable::end_of_file(int number) try {
-  FileRecord* file = find(number);
+  FileRecord* file = record_of(number);
   if (!file) raise_error(ErrorNumber::bad_file_name_or_number);
   if (file->mode == FileMode::output) raise_error(ErrorNumber::bad_file_mode);
   InputCursor in(host_, *file);
@@ -30,7 +30,7 @@ int FileTable::end_of_file(int number) try {
 }
 
 void FileTable::read_item(int number, ByteString& variable) try {
-  FileRecord* file = find(number);
+  FileRecord* file = record_of(number);
   if (!file) raise_error(ErrorNumber::bad_file_name_or_number);
   // A file open for output has no data to read: the read meets the end of data at once. (The
   // end-of-file test of it is refused as the wrong mode instead, 54.)

@@ -19,7 +19,7 @@ constexpr char kEndOfText = 26;
 }
 
 void FileTable::write_line(int number, std::string_view bytes) try {
-  FileRecord* file = find(number);
+  FileRecord* file = record_of(number);
   if (!file) raise_error(ErrorNumber::bad_file_name_or_number);
   if (file->mode == FileMode::input) raise_error(ErrorNumber::bad_file_mode);
   store(number, bytes);

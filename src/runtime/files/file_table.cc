@@ -53,13 +53,13 @@ FileTable::~FileTable() {
     host_.close_file(file.held);
 }
 
-FileRecord* FileTable::find(int number) const {
+FileRecord* FileTable::record_of(int number) const {
   if (number < 1 || static_cast<std::size_t>(number) >= records_.size()) return nullptr;
   return records_[number].get();
 }
 
 bool FileTable::is_open(int number) const {
-  return find(number) != nullptr;
+  return record_of(number) != nullptr;
 }
 
 std::string_view FileTable::name_of(int number) const {
@@ -91,7 +91,7 @@ void FileTable::open(std::string_view name, int number, int buffer_request, File
     canonical = canonical_name(typed, directory_components(current.value));
   }
   if (number < 1 || number > kLastFileNumber) raise_error(ErrorNumber::bad_file_name_or_number);
-  if (find(number)) raise_error(ErrorNumber::file_already_open);
+  if (record_of(number)) raise_error(ErrorNumber::file_already_open);
   if (buffer_request == 0 || (buffer_request < 0 && buffer_request != kDefaultBuffer)) {
     raise_error(ErrorNumber::illegal_function_call);
   }

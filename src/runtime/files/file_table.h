@@ -63,7 +63,8 @@ class FileTable {
   const std::string& file_with_bare_line_feeds() const { return bare_line_feeds_in_; }
 
  private:
-  FileRecord* find(int number) const;
+  // The record of open file `number`; null when no file of that number is open.
+  FileRecord* record_of(int number) const;
   // The name that file `number` was last opened under, as the user knows it; "" for none.
   std::string_view name_of(int number) const;
 

@@ -8,13 +8,12 @@
 #include "runtime/errors/message_table.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/typed_spelling.h"
-#include "runtime/run/error_trap.h"
+#include "runtime/run/error_note.h"
 #include "runtime/runtime.h"
 
 namespace velko {
 namespace {
 
-constexpr std::uint16_t kFirstWithoutLocation = 0x9800;
 constexpr std::string_view kModuleName = "VELKO   ";  // eight bytes, blanks included
 
 std::string hex4(std::uint16_t value) {
@@ -40,7 +39,7 @@ constexpr int kKeyWaitPauseMs = 100;
 // change while the run goes on.
 bool prompts_for_key(Runtime& rt) {
   const ErrorState& e = rt.errors;
-  return e.current != 0 && e.current < kFirstWithoutLocation && !e.output_redirected &&
+  return e.current != 0 && e.current < kFirstStartUpFailure && !e.output_redirected &&
          rt.host.standard_input_is_terminal();
 }
 
@@ -105,7 +104,7 @@ void fatal_report(Runtime& rt) {
   std::string report = "\r\n";
   report += message_text(rt.errors.current);
   // Before the program's first step there is no point of its code to name.
-  if (rt.errors.current < kFirstWithoutLocation && rt.errors.in_program) {
+  if (rt.errors.current < kFirstStartUpFailure && rt.errors.in_program) {
     report += location_text(rt.errors.location);
   }
   report += "\r\n";
@@ -114,7 +113,7 @@ void fatal_report(Runtime& rt) {
 
 int exit_status(const Runtime& rt) {
   std::uint16_t first = rt.errors.first_error;
-  return first < 0x100 ? first : 1;
+  return first < kEndOfRunTimeErrors ? first : 1;
 }
 
 void end_program(Runtime& rt, CallSite at) {

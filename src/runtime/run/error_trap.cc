@@ -1,13 +1,10 @@
 #include "runtime/run/error_trap.h"
 
 #include "runtime/run/ending.h"
+#include "runtime/run/error_note.h"
 #include "runtime/runtime.h"
 
 namespace velko {
-
-namespace {
-constexpr std::uint16_t kFirstUntrappable = 0x100;
-}
 
 void arm_error_trap(Runtime& rt, ProgramStep target, CallSite at) {
   ErrorState& e = rt.errors;
@@ -19,21 +16,10 @@ void arm_error_trap(Runtime& rt, ProgramStep target, CallSite at) {
   }
 }
 
-void note_error(Runtime& rt, const RunTimeError& error) {
-  ErrorState& e = rt.errors;
-  e.current = number_of(error.number);
-  if (e.first_error == 0) {
-    e.first_error = e.current;
-    e.first_cause = {error.file, error.host_reason};
-    if (e.first_cause.file.empty()) e.first_cause.file = rt.files.name_being_read();
-  }
-  e.location = location_of(e.call_in_progress);
-}
-
 ProgramStep take_error(Runtime& rt, const RunTimeError& error) {
   note_error(rt, error);
   ErrorState& e = rt.errors;
-  if (e.in_handler || e.current >= kFirstUntrappable || !e.trap_target) {
+  if (e.in_handler || e.current >= kEndOfRunTimeErrors || !e.trap_target) {
     e.in_handler = false;
     return nullptr;
   }

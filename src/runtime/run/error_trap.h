@@ -12,11 +12,6 @@ struct Runtime;
 // runs ends the run at once with the fatal report of the error that was trapped.
 void arm_error_trap(Runtime& rt, ProgramStep target, CallSite at = CallSite::here());
 
-// Notes a raised error in the error state: its number and the location of the call it struck.
-// The run's first error keeps its cause for the line on standard error: a failure outside
-// every file operation (a summary that outgrows the string space) is about the file being read.
-void note_error(Runtime& rt, const RunTimeError& error);
-
 // Notes a raised error and decides what follows it: the first error after the trap is armed,
 // raised outside the handler, is trapped, and the trap's target is returned to run next. Any
 // other error returns null, and the caller ends the run with the fatal report.

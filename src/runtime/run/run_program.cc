@@ -11,11 +11,11 @@
 //              target or input source for the length of its statement. Open files stay open.
 //              A file operation it passes through names its file in the error; a failed host
 //              call gave it the host's reason (host_errors.cc).
-//   trap       the loop hands the error to take_error (error_trap.cc), which records the
-//              number, the location of the call that failed and, for the run's first error,
-//              its file and reason, and decides: the first numbered error after arming,
-//              raised outside the handler, is trapped, and its target becomes the next step;
-//              the in-handler flag keeps any later error from being trapped.
+//   trap       the loop hands the error to take_error (error_trap.cc), which has note_error
+//              (error_note.cc) record the number, the location of the call that failed and,
+//              for the run's first error, its file and reason, and decides: the first numbered
+//              error after arming, raised outside the handler, is trapped, and its target becomes
+//              the next step; the in-handler flag keeps any later error from being trapped.
 //   report     for an error that is not trapped, take_error gives no step, and the loop ends
 //              the run with end_with_report (ending.cc): the fatal report, written past the
 //              console on standard output, and the ending.
@@ -35,6 +35,7 @@
 
 #include "runtime/errors/raise_error.h"
 #include "runtime/run/ending.h"
+#include "runtime/run/error_note.h"
 #include "runtime/run/error_trap.h"
 #include "runtime/run/start_up.h"
 #include "runtime/runtime.h"
