@@ -157,6 +157,10 @@ class Host {
   virtual HostResult<> find_entry(const std::string& path) = 0;
   // The names of the directory's entries, in no particular order, "." and ".." left out.
   virtual HostResult<std::vector<std::string>> list_directory(const std::string& path) = 0;
+  // Whether the run's user may make entries in the directory `path`, as the system would
+  // decide for a create there now (a read-only file system says no). Only advice: what is
+  // made there is made as open_file and create_file make it.
+  virtual bool may_write_directory(const std::string& path) = 0;
 
   // The process.
   virtual std::vector<std::string> arguments() = 0;  // after the program name

@@ -312,6 +312,11 @@ HostResult<> LinuxHost::find_entry(const std::string& path) {
       retry([&] { return ::fstatat(walk.directory(), walk.last(), &st, AT_SYMLINK_NOFOLLOW); }));
 }
 
+// By the effective ids, as a create would be judged.
+bool LinuxHost::may_write_directory(const std::string& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 HostResult<std::vector<std::string>> LinuxHost::list_directory(const std::string& path) {
   HostResult<HostHandle> opened =
       open_path(path.empty() ? "." : path, O_RDONLY | O_DIRECTORY, true);

@@ -40,6 +40,7 @@ class LinuxHost final : public Host {
   HostResult<std::string> current_directory() override;
   HostResult<> find_entry(const std::string& path) override;
   HostResult<std::vector<std::string>> list_directory(const std::string& path) override;
+  bool may_write_directory(const std::string& path) override;
 
   std::vector<std::string> arguments() override;
   std::optional<std::string_view> environment_value(std::string_view name) override;

@@ -168,7 +168,7 @@ const HintCase kHintCases[] = {
      ".BBS/LOGS/DSZLOG.1",
      {"velko: .bbs/logs/dszlog.1: run-time error 64: Bad file name",
       "velko: hint: .bbs begins with a dot, which a DOS name cannot; cd into the directory: cd "
-      ".bbs && velko logs/dszlog.1; or take the name as it is: velko --long-names "
+      "./.bbs && velko logs/dszlog.1; or take the name as it is: velko --long-names "
       ".bbs/logs/dszlog.1"}},
     {"ADotDirectoryAndALongName",
      {".bbs"},
@@ -178,7 +178,7 @@ const HintCase kHintCases[] = {
      ".BBS/TRANSFERS.LOG",
      {"velko: .bbs/transfers.log: run-time error 64: Bad file name",
       "velko: hint: .bbs begins with a dot, which a DOS name cannot; cd into the directory and "
-      "give the log a short name with a link: cd .bbs && ln -s transfers.log transfer.1 && "
+      "give the log a short name with a link: cd ./.bbs && ln -s transfers.log transfer.1 && "
       "velko transfer.1; or take the name as it is: velko --long-names .bbs/transfers.log"}},
     {"ARefusedByte",
      {},

@@ -56,8 +56,8 @@ void key_wait_prompt(Runtime& rt) {
 // ran many logs at once) learns which file failed and why:
 //   velko: FILE: run-time error N: MESSAGE (HOST REASON)
 // FILE and its ": " are left out when the failure is about no file, and the reason in
-// parentheses when the host gave none; a control byte in FILE stands as \xHH. The program's
-// remarks follow, after any run.
+// parentheses when the host gave none; a byte the terminal would act on stands as \xHH. The
+// program's remarks follow, after any run.
 void state_reason(Runtime& rt) {
   std::string text;
   if (std::uint16_t first = rt.errors.first_error) {
@@ -68,12 +68,13 @@ void state_reason(Runtime& rt) {
     } else {
       std::snprintf(number, sizeof number, "internal error 0x%04X", unsigned{first});
     }
+    bool utf8 = rt.host.uses_utf8();
     text = "velko: ";
-    if (!cause.file.empty()) text += printable_name(cause.file) + ": ";
+    if (!cause.file.empty()) text += printable_name(cause.file, utf8) + ": ";
     text += number;
     text += ": ";
     text += message_text(first);
-    if (!cause.host_reason.empty()) text += " (" + cause.host_reason + ")";
+    if (!cause.host_reason.empty()) text += " (" + printable_name(cause.host_reason, utf8) + ")";
     text += "\n";
   }
   if (rt.errors.remarks) text += rt.errors.remarks(rt);
