@@ -223,8 +223,9 @@ const HintCase kHintCases[] = {
      14,
      "BIG.1",
      {"velko: big.1: run-time error 14: Out of string space",
-      "velko: hint: big.1 is larger than the DOS rules let one run hold; split it without their "
-      "limit: velko --large big.1"},
+      "velko: hint: big.1 is larger than the DOS rules let one run hold (the run stopped in its "
+      "upper pass: BIG.1U holds only the 200 items written before it stopped, and BIG.1D was "
+      "not made); split it without their limit: velko --large big.1"},
      true,
      kLargeLog},
 

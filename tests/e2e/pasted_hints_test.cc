@@ -60,6 +60,10 @@ struct PastedCase {
   Lines errors;  // standard error; $DIR stands for the scratch directory
   bool run_the_remedies = true;
   bool read_only_mount = false;  // ro/ is a file system mounted read-only (root only)
+  int splits = 1;                // the logs each command splits
+  // The run names its own standard output, and the entry it empties so, if any.
+  bool own_output = false;
+  std::string emptied = "";
 };
 
 void PrintTo(const PastedCase& c, std::ostream* os) {
@@ -186,6 +190,122 @@ const PastedCase kCases[] = {
       "~/transfer.1 && cd && velko transfer.1"},
      true,
      true},
+
+    // Several names, a help word or an option velko lacks, standard input as the log.
+    {"SeveralNamesFromAGlob",
+     "log dszlog.1 && log ./-x.1",
+     "velko *.1",
+     64,
+     {"velko: -x.1 dszlog.1: run-time error 64: Bad file name",
+      "velko: hint: velko was given 2 names, and takes its whole command line for the name of "
+      "one log, '-x.1 dszlog.1'; it splits one log a run, so run it on each: for f in ./-x.1 "
+      "dszlog.1; do velko \"$f\"; done"},
+     true,
+     false,
+     2},
+    {"SeveralNamesWithTwoDots",
+     "log dszlog.1 && log dszlog.2",
+     "velko dszlog.1 dszlog.2",
+     64,
+     {"velko: dszlog.1 dszlog.2: run-time error 64: Bad file name",
+      "velko: hint: velko was given 2 names, and takes its whole command line for the name of "
+      "one log, 'dszlog.1 dszlog.2'; it splits one log a run, so run it on each: for f in "
+      "dszlog.1 dszlog.2; do velko \"$f\"; done"},
+     true,
+     false,
+     2},
+    {"ASingleDashWord",
+     "log dszlog.1",
+     "velko -help",
+     53,
+     {"velko: -help: run-time error 53: File not found (No such file or directory)",
+      "velko: hint: -help is no option of velko's, and no log is named so; usage: velko [--lf] "
+      "[--large] [--long-names] [--] NAME; more: velko --help"},
+     false},
+    {"TheWordHelp",
+     "log dszlog.1",
+     "velko help",
+     53,
+     {"velko: help: run-time error 53: File not found (No such file or directory)",
+      "velko: hint: no log is named help; usage: velko [--lf] [--large] [--long-names] [--] "
+      "NAME; more: velko --help"},
+     false},
+    {"SlashQuestionMark",
+     "log dszlog.1",
+     "velko /?",
+     64,
+     {"velko: /?: run-time error 64: Bad file name",
+      "velko: hint: no log is named /?; usage: velko [--lf] [--large] [--long-names] [--] NAME; "
+      "more: velko --help"},
+     false},
+    {"AnOptionInCapitals",
+     "log dszlog.1",
+     "velko --HELP",
+     2,
+     {"velko: unknown option --HELP", "Usage: velko [--lf] [--large] [--long-names] [--] NAME",
+      "More: velko --help"},
+     false},
+    {"StandardInputAsTheLog",
+     "log dszlog.1",
+     "velko /proc/self/fd/0 < dszlog.1",
+     67,
+     {"velko: /PROC/SELF/FD/0U: run-time error 67: Too many files (No such file or directory)",
+      "velko: hint: /proc/self/fd/0 is velko's standard input, which it does not take for a log: "
+      "velko opens its log by name and makes the outputs beside it; name the log itself, as "
+      "velko NAME rather than velko /proc/self/fd/0 < NAME"},
+     false},
+
+    // Standard output that the shell made of the log or an output.
+    {"StandardOutputWasTheLog",
+     "log dszlog.1",
+     "velko dszlog.1 > dszlog.1",
+     55,
+     {"velko: dszlog.1: run-time error 55: File already open",
+      "velko: hint: standard output was the log dszlog.1 itself: the shell opened it for the "
+      "screen before velko ran, and emptied it for >; velko wrote nothing to it, and the log is "
+      "as the shell left it. Give the screen another file, or >/dev/null, when you split the log "
+      "again"},
+     false,
+     false,
+     1,
+     true,
+     "dszlog.1"},
+    {"StandardOutputWasAnOutput",
+     "log dszlog.1 && other DSZLOG.1U",
+     "velko dszlog.1 > DSZLOG.1U",
+     55,
+     {"velko: DSZLOG.1U: run-time error 55: File already open",
+      "velko: hint: standard output was the output DSZLOG.1U: the shell opened it for the "
+      "screen before velko ran, and emptied it for >; the log is as it was. Give the screen "
+      "another file, or none: velko dszlog.1 >/dev/null"},
+     false,
+     false,
+     1,
+     true,
+     "DSZLOG.1U"},
+
+    // Outputs that cannot be made where the log is.
+    {"AnUnwritableDirectory",
+     "log ro/dszlog.1",
+     "velko ro/dszlog.1",
+     70,
+     {"velko: RO/DSZLOG.1U: run-time error 70: Permission denied (Read-only file system)",
+      "velko: hint: velko makes its outputs beside the log, and ro/ is a directory you may not "
+      "write; split the log through a link in your home directory: ln -s $DIR/ro/dszlog.1 "
+      "~/dszlog.1 && cd && velko dszlog.1"},
+     true,
+     true},
+
+    // Out of string space: what the run left behind.
+    {"ALogTooLargeStopsInItsUpperPass",
+     "for i in $(seq 300); do printf 'Z%098d\\r\\n' 0; done > big.1",
+     "velko big.1",
+     14,
+     {"velko: big.1: run-time error 14: Out of string space",
+      "velko: hint: big.1 is larger than the DOS rules let one run hold (the run stopped in its "
+      "upper pass: BIG.1U holds only the 200 items written before it stopped, and BIG.1D was not "
+      "made); split it without their limit: velko --large big.1"},
+     false},
 };
 
 // The commands of a hint: each way it offers ends with one, after its last ": ", and the ways
@@ -242,12 +362,16 @@ TEST_P(PastedHint, SaysWhatIsTrueAndItsCommandsDoWhatTheySay) {
   ASSERT_TRUE(files.made());
   std::map<std::string, std::string> before = dir.entries();
 
-  std::string status = files.shell(c.run + " >" + shell_quoted(capture / "out") + " 2>" +
-                                   shell_quoted(capture / "err") + "; echo $?");
+  std::string output = c.own_output ? "" : " >" + shell_quoted(capture / "out");
+  std::string status =
+      files.shell(c.run + output + " 2>" + shell_quoted(capture / "err") + "; echo $?");
   EXPECT_EQ(status, std::to_string(c.status) + "\n");
   std::string errors = capture.read("err").value_or("");
   EXPECT_EQ(errors, replaced(testing::lf(c.errors), "$DIR", dir.path()));
-  EXPECT_EQ(dir.entries(), before);
+  if (!c.emptied.empty()) before[c.emptied] = "file ";
+  std::map<std::string, std::string> after = dir.entries();
+  if (c.status == 14) after.erase("BIG.1U");  // what fitted was written
+  EXPECT_EQ(after, before);
 
   Lines remedies = remedies_of(errors);
   if (!c.run_the_remedies) return;
@@ -273,9 +397,11 @@ TEST_P(PastedHint, SaysWhatIsTrueAndItsCommandsDoWhatTheySay) {
       outputs.push_back(name);
       EXPECT_EQ(entry, "file " + (name.ends_with("U") ? kUpper : kLower)) << name;
     }
-    ASSERT_EQ(outputs.size(), 2u);
-    EXPECT_TRUE(outputs[0].ends_with("D") && outputs[1].ends_with("U"))
-        << outputs[0] << ", " << outputs[1];
+    ASSERT_EQ(outputs.size(), 2u * c.splits);
+    for (std::size_t i = 0; i < outputs.size(); i += 2) {
+      EXPECT_TRUE(outputs[i].ends_with("D") && outputs[i + 1].ends_with("U"))
+          << outputs[i] << ", " << outputs[i + 1];
+    }
   }
 }
 

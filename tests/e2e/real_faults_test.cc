@@ -107,6 +107,14 @@ TEST(RealFaults, AFullDiskKeepsWhatFitAndReportsDiskFull) {
   EXPECT_EQ(run.errors, "velko: LOG.1U: run-time error 61: Disk full (No space left on device)\n");
 }
 
+// The first line of `text`, with its line end, and the lines after it.
+std::string first_line(const std::string& text) {
+  return text.substr(0, text.find('\n') + 1);
+}
+std::string rest_of(const std::string& text) {
+  return text.substr(text.find('\n') + 1);
+}
+
 TEST(RealFaults, AReadOnlyFileSystemRefusesTheOutput) {
   ScratchDirectory scratch;
   SmallDisk disk(scratch, "64k");
@@ -115,8 +123,14 @@ TEST(RealFaults, AReadOnlyFileSystemRefusesTheOutput) {
   ASSERT_EQ(shell("mount -o remount,ro " + shell_quoted(disk.path()) + " && echo ok"), "ok\n");
   Finished run = run_velko(disk.path(), {"LOG.1"});
   EXPECT_EQ(run.status, 70);  // permission denied: the disk is write-protected
-  EXPECT_EQ(run.errors,
+  // The hint's link goes into the test's own home directory, which differs from host to host.
+  EXPECT_EQ(first_line(run.errors),
             "velko: LOG.1U: run-time error 70: Permission denied (Read-only file system)\n");
+  EXPECT_TRUE(rest_of(run.errors)
+                  .starts_with("velko: hint: velko makes its outputs beside the log, and the "
+                               "current directory is a directory you may not write; split the "
+                               "log through a link in your home directory"))
+      << run.errors;
   EXPECT_EQ(read_file(disk / "LOG.1"), mixed_log());
   EXPECT_NE(::access((disk / "LOG.1U").c_str(), F_OK), 0);
 }
@@ -192,8 +206,13 @@ TEST(RealFaults, ADirectoryTheUserMayNotWriteAndALogTheUserMayNotRead) {
 
   StatusAsAUser closed = status_as_a_user(scratch, "LOG.1", scratch / "closed");
   EXPECT_EQ(closed.status, "75\n");
-  EXPECT_EQ(closed.errors,
+  EXPECT_EQ(first_line(closed.errors),
             "velko: LOG.1U: run-time error 75: Path/File access error (Permission denied)\n");
+  EXPECT_TRUE(rest_of(closed.errors)
+                  .starts_with("velko: hint: velko makes its outputs beside the log, and the "
+                               "current directory is a directory you may not write; split the "
+                               "log through a link in your home directory"))
+      << closed.errors;
   StatusAsAUser unreadable = status_as_a_user(scratch, "log.2");
   EXPECT_EQ(unreadable.status, "75\n");
   EXPECT_EQ(unreadable.errors,
