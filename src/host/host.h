@@ -55,6 +55,13 @@ inline constexpr int kUntrustedEntry = -1;
 // The streams the run writes its screen and its messages to.
 enum class StandardStream { output, error };
 
+// What standard output could not take over the run: the bytes lost, and the errno of the
+// first refusal.
+struct StreamLoss {
+  std::uint64_t bytes = 0;
+  int error = 0;
+};
+
 // The size of the terminal on standard output; 0 for what is not known.
 struct TerminalSize {
   int columns = 0;
@@ -181,6 +188,10 @@ class Host {
   virtual void write_standard_output(std::string_view bytes) = 0;
   // Bytes for standard error, likewise.
   virtual void write_standard_error(std::string_view bytes) = 0;
+  // Writes what is held for a standard output on disk, once the run's files are all closed,
+  // and from then on writes both streams at once; answers what standard output has lost over
+  // the whole run. A closed pipe loses nothing: whoever read it wants no more.
+  virtual StreamLoss release_standard_streams() = 0;
 
   // The terminal on standard output.
   virtual TerminalSize terminal_size() = 0;

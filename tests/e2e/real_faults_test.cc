@@ -406,5 +406,49 @@ TEST(RealFaults, AReaderThatGoesAwayLosesOnlyTheScreen) {
   EXPECT_EQ(scratch.read("LOG.1D"), lines_starting(log, 'z'));
 }
 
+// A screen kept in a file on a full disk is cut, and one line at the end says so, with the bytes
+// lost and the host's reason; the outputs and the exit status are as the run left them, a
+// failed run's line and hint coming first. A reader that closed its pipe is told nothing.
+TEST(RealFaults, AScreenCutOnAFullDiskIsSaidToBeCutAtTheEnd) {
+  ScratchDirectory scratch;
+  SmallDisk disk(scratch, "8k");  // two pages
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  shell("dd if=/dev/zero of=" + shell_quoted(disk / "filler") + " bs=4096 count=2 2>/dev/null");
+  std::string log = mixed_log();
+  write_file(scratch / "LOG.1", log);
+  std::string velko = shell_quoted(kVelko);
+  std::string run = "cd " + shell_quoted(scratch.path()) + " && " + velko;
+  std::string report = shell_quoted(disk / "report.txt");
+
+  EXPECT_EQ(shell(run + " LOG.1 >" + report + " 2>errors; echo $?"), "0\n");
+  std::string kept = read_file(disk / "report.txt");
+  std::string upper = read_file(scratch / "LOG.1U"), lower = read_file(scratch / "LOG.1D");
+  Finished whole = run_velko(scratch.path(), {"LOG.1"});  // the screen, now on a free disk
+  ASSERT_LT(kept.size(), whole.output.size());
+  EXPECT_EQ(
+      read_file(scratch / "errors"),
+      "velko: warning: standard output: " + std::to_string(whole.output.size() - kept.size()) +
+          " bytes of the screen were lost (No space left on device)\n");
+  EXPECT_EQ(upper, read_file(scratch / "LOG.1U"));
+  EXPECT_EQ(lower, read_file(scratch / "LOG.1D"));
+  EXPECT_FALSE(upper.empty() || lower.empty());
+  EXPECT_EQ(read_file(scratch / "LOG.1"), log);
+
+  // A failed run: its line, then the warning.
+  EXPECT_EQ(shell(run + " nosuch.1 >" + report + " 2>errors; echo $?"), "53\n");
+  std::string errors = read_file(scratch / "errors");
+  EXPECT_TRUE(errors.starts_with(
+      "velko: nosuch.1: run-time error 53: File not found (No such file or directory)\n"
+      "velko: warning: standard output: "))
+      << errors;
+  EXPECT_TRUE(errors.ends_with(" bytes of the screen were lost (No space left on device)\n"))
+      << errors;
+
+  // A closed pipe is no loss to tell of.
+  EXPECT_EQ(shell("bash -c " + shell_quoted(run + " LOG.1 2>errors | true; echo ${PIPESTATUS[0]}")),
+            "0\n");
+  EXPECT_EQ(read_file(scratch / "errors"), "");
+}
+
 }  // namespace
 }  // namespace velko::e2e

@@ -471,7 +471,7 @@ TEST(WorkingDirectory, ADeepOneReadsAsItsReducedNames) {
 }
 
 // Printing never fails: a device that discards the screen, or one that refuses every byte,
-// leaves the run and its files as they would be.
+// leaves the run, its status and its files as they would be.
 TEST(StandardOutput, ADeviceThatDiscardsOrRefusesTheScreenChangesNothingElse) {
   for (StandardOutput device : {StandardOutput::null_device, StandardOutput::full_device}) {
     SCOPED_TRACE(device == StandardOutput::null_device ? "/dev/null" : "/dev/full");
@@ -482,7 +482,12 @@ TEST(StandardOutput, ADeviceThatDiscardsOrRefusesTheScreenChangesNothingElse) {
     expect_entries(dir, {{"DSZLOG.1", "file " + kDszLog},
                          {"DSZLOG.1U", "file " + crlf(kDszUpper)},
                          {"DSZLOG.1D", "file " + crlf(kDszLower)}});
-    EXPECT_EQ(run.errors, "");
+    // A screen that was lost is said to be, in one line at the end.
+    std::string lost = std::to_string(success_screen("DSZLOG.1", kDszUpper, kDszLower).size());
+    EXPECT_EQ(run.errors, device == StandardOutput::null_device
+                              ? ""
+                              : "velko: warning: standard output: " + lost +
+                                    " bytes of the screen were lost (No space left on device)\n");
   }
 }
 

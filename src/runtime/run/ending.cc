@@ -7,6 +7,7 @@
 #include "host/host.h"
 #include "runtime/errors/message_table.h"
 #include "runtime/errors/raise_error.h"
+#include "runtime/files/host_errors.h"
 #include "runtime/files/typed_spelling.h"
 #include "runtime/run/error_trap.h"
 #include "runtime/runtime.h"
@@ -81,6 +82,19 @@ void state_reason(Runtime& rt) {
   if (!text.empty()) rt.host.write_standard_error(text);
 }
 
+// Printing never fails, and the outputs are whole; but whoever kept the screen in a file is
+// told that it is cut, on one line at the very end (after the held screen is written, since a
+// standard output on disk takes its bytes only then):
+//   velko: warning: standard output: N bytes of the screen were lost (HOST REASON)
+void warn_of_lost_output(Runtime& rt) {
+  StreamLoss loss = rt.host.release_standard_streams();
+  if (loss.bytes == 0 || !rt.errors.output_redirected) return;
+  std::string reason(host_reason(loss.error));
+  rt.host.write_standard_error("velko: warning: standard output: " + std::to_string(loss.bytes) +
+                               (loss.bytes == 1 ? " byte" : " bytes") + " of the screen were lost" +
+                               (reason.empty() ? "" : " (" + reason + ")") + "\n");
+}
+
 // An error while the files close is never trapped now: it gets its report, and the closing
 // goes on with the files that are still open. Each file leaves the table before its error is
 // raised, so the loop ends.
@@ -137,6 +151,7 @@ void ending_sequence(Runtime& rt) {
   rt.console.restore();
   if (rt.errors.break_checking_saved) rt.host.restore_break_checking();
   state_reason(rt);
+  warn_of_lost_output(rt);
   rt.host.end_process(exit_status(rt));
   std::abort();  // no host comes back from ending the process
 }
