@@ -55,6 +55,13 @@ inline constexpr int kUntrustedEntry = -1;
 // The streams the run writes its screen and its messages to.
 enum class StandardStream { output, error };
 
+// What standard output could not take over the run: the bytes lost, and the errno of the
+// first refusal.
+struct StreamLoss {
+  std::uint64_t bytes = 0;
+  int error = 0;
+};
+
 // The size of the terminal on standard output; 0 for what is not known.
 struct TerminalSize {
   int columns = 0;
@@ -157,6 +164,10 @@ class Host {
   virtual HostResult<> find_entry(const std::string& path) = 0;
   // The names of the directory's entries, in no particular order, "." and ".." left out.
   virtual HostResult<std::vector<std::string>> list_directory(const std::string& path) = 0;
+  // Whether the run's user may make entries in the directory `path`, as the system would
+  // decide for a create there now (a read-only file system says no). Only advice: what is
+  // made there is made as open_file and create_file make it.
+  virtual bool may_write_directory(const std::string& path) = 0;
 
   // The process.
   virtual std::vector<std::string> arguments() = 0;  // after the program name
@@ -177,6 +188,10 @@ class Host {
   virtual void write_standard_output(std::string_view bytes) = 0;
   // Bytes for standard error, likewise.
   virtual void write_standard_error(std::string_view bytes) = 0;
+  // Writes what is held for a standard output on disk, once the run's files are all closed,
+  // and from then on writes both streams at once; answers what standard output has lost over
+  // the whole run. A closed pipe loses nothing: whoever read it wants no more.
+  virtual StreamLoss release_standard_streams() = 0;
 
   // The terminal on standard output.
   virtual TerminalSize terminal_size() = 0;

@@ -310,6 +310,11 @@ HostResult<> LinuxHost::find_entry(const std::string& path) {
       retry([&] { return ::fstatat(walk.directory(), walk.last(), &st, AT_SYMLINK_NOFOLLOW); }));
 }
 
+// By the effective ids, as a create would be judged.
+bool LinuxHost::may_write_directory(const std::string& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 HostResult<std::vector<std::string>> LinuxHost::list_directory(const std::string& path) {
   HostResult<HostHandle> opened =
       open_path(path.empty() ? "." : path, O_RDONLY | O_DIRECTORY, true);
@@ -408,24 +413,37 @@ void LinuxHost::write_stream(StandardStream stream, std::string_view bytes) {
   if (stream_shut_[static_cast<int>(stream)]) return;
   // Until the run has ended, a standard output on disk may yet prove to be the log or an
   // output: nothing reaches it before then.
-  if (standard_stream_file(StandardStream::output)) {
+  if (!streams_released_ && standard_stream_file(StandardStream::output)) {
     if (held_streams_.empty() || held_streams_.back().first != stream) {
       held_streams_.emplace_back(stream, std::string());
     }
     held_streams_.back().second += bytes;
     return;
   }
-  write_file(stream == StandardStream::output ? STDOUT_FILENO : STDERR_FILENO, bytes.data(),
-             bytes.size());
+  write_out(stream, bytes);
+}
+
+void LinuxHost::write_out(StandardStream stream, std::string_view bytes) {
+  bool output = stream == StandardStream::output;
+  HostResult<std::size_t> written =
+      write_file(output ? STDOUT_FILENO : STDERR_FILENO, bytes.data(), bytes.size());
+  if (!output || written.value == bytes.size() || written.error == EPIPE) return;
+  if (output_loss_.bytes == 0) output_loss_.error = written.error;
+  output_loss_.bytes += bytes.size() - written.value;
 }
 
 void LinuxHost::write_held_streams() {
   for (const auto& [stream, bytes] : held_streams_) {
     if (stream_shut_[static_cast<int>(stream)]) continue;
-    write_file(stream == StandardStream::output ? STDOUT_FILENO : STDERR_FILENO, bytes.data(),
-               bytes.size());
+    write_out(stream, bytes);
   }
   held_streams_.clear();
+}
+
+StreamLoss LinuxHost::release_standard_streams() {
+  write_held_streams();
+  streams_released_ = true;
+  return output_loss_;
 }
 
 // Straight out: unwinding the run's frames would only give back memory, and the first

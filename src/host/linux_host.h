@@ -42,6 +42,7 @@ class LinuxHost final : public Host {
   HostResult<std::string> current_directory() override;
   HostResult<> find_entry(const std::string& path) override;
   HostResult<std::vector<std::string>> list_directory(const std::string& path) override;
+  bool may_write_directory(const std::string& path) override;
 
   std::vector<std::string> arguments() override;
   std::optional<std::string_view> environment_value(std::string_view name) override;
@@ -51,6 +52,7 @@ class LinuxHost final : public Host {
   void shut_standard_stream(StandardStream stream) override;
   void write_standard_output(std::string_view bytes) override;
   void write_standard_error(std::string_view bytes) override;
+  StreamLoss release_standard_streams() override;
 
   TerminalSize terminal_size() override;
   std::unique_ptr<TerminalCodes> terminal_codes() override;
@@ -93,6 +95,8 @@ class LinuxHost final : public Host {
   void write_stream(StandardStream stream, std::string_view bytes);
   // Writes what was held for a standard output on disk, once the run has ended.
   void write_held_streams();
+  // Writes to the stream's descriptor, counting what standard output refuses.
+  void write_out(StandardStream stream, std::string_view bytes);
   // Reads an answer that came after its query gave up waiting, waiting for it a little
   // longer, and puts the keys around it back into the input.
   void take_late_answer();
@@ -111,6 +115,8 @@ class LinuxHost final : public Host {
   bool stream_shut_[2] = {false, false};
   // While standard output is a file on disk: what each stream was given, in order.
   std::vector<std::pair<StandardStream, std::string>> held_streams_;
+  bool streams_released_ = false;
+  StreamLoss output_loss_;
   std::string refusal_;
   PathWalk::Start walk_start_{::geteuid(), std::nullopt};
   bool handing_over_ = false;

@@ -5,8 +5,6 @@
 namespace velko {
 namespace {
 
-constexpr const char* kUsageLine = "Usage: velko [--lf] [--large] [--long-names] [--] NAME\n";
-
 constexpr const char* kUsage =
     "Usage: velko NAME\n"
     "       velko [--lf] [--large] [--long-names] [--] NAME\n"
@@ -24,8 +22,8 @@ constexpr const char* kUsage =
     "  --long-names  NAME is the one argument after the options, opened as typed, with no\n"
     "                DOS rule; the outputs are NAME with U and with D added, beside it\n"
     "  --            ends the options: a name after it may begin with --\n"
-    "  --help        show this text and exit\n"
-    "  --version     show velko's version and exit\n"
+    "  -h, --help    show this text and exit\n"
+    "  -V, --version show velko's version and exit\n"
     "\n"
     "A log named --help is split with: velko ./--help, or velko -- --help\n"
     "The exit status is 0 when the log was split, 2 for a command line it refuses, else\n"
@@ -34,17 +32,23 @@ constexpr const char* kUsage =
 
 }  // namespace
 
+std::string_view usage_line() {
+  return "Usage: velko [--lf] [--large] [--long-names] [--] NAME";
+}
+
 std::optional<std::string> option_answer(const std::vector<std::string>& arguments) {
   if (arguments.size() != 1) return std::nullopt;
-  if (arguments[0] == "--help") return kUsage;
-  if (arguments[0] == "--version") return std::string("velko ") + VELKO_VERSION + "\n";
+  if (arguments[0] == "--help" || arguments[0] == "-h") return kUsage;
+  if (arguments[0] == "--version" || arguments[0] == "-V") {
+    return std::string("velko ") + VELKO_VERSION + "\n";
+  }
   return std::nullopt;
 }
 
 std::optional<std::string> command_line_refusal(const std::vector<std::string>& arguments) {
   CommandLine line = read_command_line(arguments);
   if (line.refusal.empty()) return std::nullopt;
-  return "velko: " + line.refusal + "\n" + kUsageLine;
+  return "velko: " + line.refusal + "\n" + std::string(usage_line()) + "\nMore: velko --help\n";
 }
 
 }  // namespace velko

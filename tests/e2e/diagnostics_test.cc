@@ -168,7 +168,7 @@ const HintCase kHintCases[] = {
      ".BBS/LOGS/DSZLOG.1",
      {"velko: .bbs/logs/dszlog.1: run-time error 64: Bad file name",
       "velko: hint: .bbs begins with a dot, which a DOS name cannot; cd into the directory: cd "
-      ".bbs && velko logs/dszlog.1; or take the name as it is: velko --long-names "
+      "./.bbs && velko logs/dszlog.1; or take the name as it is: velko --long-names "
       ".bbs/logs/dszlog.1"}},
     {"ADotDirectoryAndALongName",
      {".bbs"},
@@ -178,7 +178,7 @@ const HintCase kHintCases[] = {
      ".BBS/TRANSFERS.LOG",
      {"velko: .bbs/transfers.log: run-time error 64: Bad file name",
       "velko: hint: .bbs begins with a dot, which a DOS name cannot; cd into the directory and "
-      "give the log a short name with a link: cd .bbs && ln -s transfers.log transfer.1 && "
+      "give the log a short name with a link: cd ./.bbs && ln -s transfers.log transfer.1 && "
       "velko transfer.1; or take the name as it is: velko --long-names .bbs/transfers.log"}},
     {"ARefusedByte",
      {},
@@ -223,8 +223,9 @@ const HintCase kHintCases[] = {
      14,
      "BIG.1",
      {"velko: big.1: run-time error 14: Out of string space",
-      "velko: hint: big.1 is larger than the DOS rules let one run hold; split it without their "
-      "limit: velko --large big.1"},
+      "velko: hint: big.1 is larger than the DOS rules let one run hold (the run stopped in its "
+      "upper pass: BIG.1U holds only the 200 items written before it stopped, and BIG.1D was "
+      "not made); split it without their limit: velko --large big.1"},
      true,
      kLargeLog},
 

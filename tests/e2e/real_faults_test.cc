@@ -107,6 +107,14 @@ TEST(RealFaults, AFullDiskKeepsWhatFitAndReportsDiskFull) {
   EXPECT_EQ(run.errors, "velko: LOG.1U: run-time error 61: Disk full (No space left on device)\n");
 }
 
+// The first line of `text`, with its line end, and the lines after it.
+std::string first_line(const std::string& text) {
+  return text.substr(0, text.find('\n') + 1);
+}
+std::string rest_of(const std::string& text) {
+  return text.substr(text.find('\n') + 1);
+}
+
 TEST(RealFaults, AReadOnlyFileSystemRefusesTheOutput) {
   ScratchDirectory scratch;
   SmallDisk disk(scratch, "64k");
@@ -115,8 +123,14 @@ TEST(RealFaults, AReadOnlyFileSystemRefusesTheOutput) {
   ASSERT_EQ(shell("mount -o remount,ro " + shell_quoted(disk.path()) + " && echo ok"), "ok\n");
   Finished run = run_velko(disk.path(), {"LOG.1"});
   EXPECT_EQ(run.status, 70);  // permission denied: the disk is write-protected
-  EXPECT_EQ(run.errors,
+  // The hint's link goes into the test's own home directory, which differs from host to host.
+  EXPECT_EQ(first_line(run.errors),
             "velko: LOG.1U: run-time error 70: Permission denied (Read-only file system)\n");
+  EXPECT_TRUE(rest_of(run.errors)
+                  .starts_with("velko: hint: velko makes its outputs beside the log, and the "
+                               "current directory is a directory you may not write; split the "
+                               "log through a link in your home directory"))
+      << run.errors;
   EXPECT_EQ(read_file(disk / "LOG.1"), mixed_log());
   EXPECT_NE(::access((disk / "LOG.1U").c_str(), F_OK), 0);
 }
@@ -192,8 +206,13 @@ TEST(RealFaults, ADirectoryTheUserMayNotWriteAndALogTheUserMayNotRead) {
 
   StatusAsAUser closed = status_as_a_user(scratch, "LOG.1", scratch / "closed");
   EXPECT_EQ(closed.status, "75\n");
-  EXPECT_EQ(closed.errors,
+  EXPECT_EQ(first_line(closed.errors),
             "velko: LOG.1U: run-time error 75: Path/File access error (Permission denied)\n");
+  EXPECT_TRUE(rest_of(closed.errors)
+                  .starts_with("velko: hint: velko makes its outputs beside the log, and the "
+                               "current directory is a directory you may not write; split the "
+                               "log through a link in your home directory"))
+      << closed.errors;
   StatusAsAUser unreadable = status_as_a_user(scratch, "log.2");
   EXPECT_EQ(unreadable.status, "75\n");
   EXPECT_EQ(unreadable.errors,
@@ -385,6 +404,50 @@ TEST(RealFaults, AReaderThatGoesAwayLosesOnlyTheScreen) {
   EXPECT_EQ(status, "0\n");
   EXPECT_EQ(scratch.read("LOG.1U"), lines_starting(log, 'Z'));
   EXPECT_EQ(scratch.read("LOG.1D"), lines_starting(log, 'z'));
+}
+
+// A screen kept in a file on a full disk is cut, and one line at the end says so, with the bytes
+// lost and the host's reason; the outputs and the exit status are as the run left them, a
+// failed run's line and hint coming first. A reader that closed its pipe is told nothing.
+TEST(RealFaults, AScreenCutOnAFullDiskIsSaidToBeCutAtTheEnd) {
+  ScratchDirectory scratch;
+  SmallDisk disk(scratch, "8k");  // two pages
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  shell("dd if=/dev/zero of=" + shell_quoted(disk / "filler") + " bs=4096 count=2 2>/dev/null");
+  std::string log = mixed_log();
+  write_file(scratch / "LOG.1", log);
+  std::string velko = shell_quoted(kVelko);
+  std::string run = "cd " + shell_quoted(scratch.path()) + " && " + velko;
+  std::string report = shell_quoted(disk / "report.txt");
+
+  EXPECT_EQ(shell(run + " LOG.1 >" + report + " 2>errors; echo $?"), "0\n");
+  std::string kept = read_file(disk / "report.txt");
+  std::string upper = read_file(scratch / "LOG.1U"), lower = read_file(scratch / "LOG.1D");
+  Finished whole = run_velko(scratch.path(), {"LOG.1"});  // the screen, now on a free disk
+  ASSERT_LT(kept.size(), whole.output.size());
+  EXPECT_EQ(
+      read_file(scratch / "errors"),
+      "velko: warning: standard output: " + std::to_string(whole.output.size() - kept.size()) +
+          " bytes of the screen were lost (No space left on device)\n");
+  EXPECT_EQ(upper, read_file(scratch / "LOG.1U"));
+  EXPECT_EQ(lower, read_file(scratch / "LOG.1D"));
+  EXPECT_FALSE(upper.empty() || lower.empty());
+  EXPECT_EQ(read_file(scratch / "LOG.1"), log);
+
+  // A failed run: its line, then the warning.
+  EXPECT_EQ(shell(run + " nosuch.1 >" + report + " 2>errors; echo $?"), "53\n");
+  std::string errors = read_file(scratch / "errors");
+  EXPECT_TRUE(errors.starts_with(
+      "velko: nosuch.1: run-time error 53: File not found (No such file or directory)\n"
+      "velko: warning: standard output: "))
+      << errors;
+  EXPECT_TRUE(errors.ends_with(" bytes of the screen were lost (No space left on device)\n"))
+      << errors;
+
+  // A closed pipe is no loss to tell of.
+  EXPECT_EQ(shell("bash -c " + shell_quoted(run + " LOG.1 2>errors | true; echo ${PIPESTATUS[0]}")),
+            "0\n");
+  EXPECT_EQ(read_file(scratch / "errors"), "");
 }
 
 }  // namespace

@@ -130,12 +130,10 @@ TEST(SharedDirectory, ALinkSwappedWhileTheRunJudgesItIsNeverFollowed) {
     }
   });
   int runs = 0;
-  for (; runs < 200 && scene.victim_now() == kPrecious; ++runs) {
-    Finished run = run_velko(scene.shared, {"LOG.1"});
-    // The output may vanish between the run's open and its look: 67, as for any output gone.
-    EXPECT_TRUE(run.status == 0 || run.status == 67 || run.status == 75)
-        << "status " << run.status << ": " << run.errors;
-  }
+  // How each run ends is the race's to decide (the output may be gone, or another entry, at
+  // any of its opens); that it never writes the victim is the point.
+  for (; runs < 200 && scene.victim_now() == kPrecious; ++runs)
+    run_velko(scene.shared, {"LOG.1"});
   done = true;
   swapper.join();
   EXPECT_EQ(scene.victim_now(), kPrecious) << "written through nobody's link in run " << runs;

@@ -471,7 +471,7 @@ TEST(WorkingDirectory, ADeepOneReadsAsItsReducedNames) {
 }
 
 // Printing never fails: a device that discards the screen, or one that refuses every byte,
-// leaves the run and its files as they would be.
+// leaves the run, its status and its files as they would be.
 TEST(StandardOutput, ADeviceThatDiscardsOrRefusesTheScreenChangesNothingElse) {
   for (StandardOutput device : {StandardOutput::null_device, StandardOutput::full_device}) {
     SCOPED_TRACE(device == StandardOutput::null_device ? "/dev/null" : "/dev/full");
@@ -482,7 +482,12 @@ TEST(StandardOutput, ADeviceThatDiscardsOrRefusesTheScreenChangesNothingElse) {
     expect_entries(dir, {{"DSZLOG.1", "file " + kDszLog},
                          {"DSZLOG.1U", "file " + crlf(kDszUpper)},
                          {"DSZLOG.1D", "file " + crlf(kDszLower)}});
-    EXPECT_EQ(run.errors, "");
+    // A screen that was lost is said to be, in one line at the end.
+    std::string lost = std::to_string(success_screen("DSZLOG.1", kDszUpper, kDszLower).size());
+    EXPECT_EQ(run.errors, device == StandardOutput::null_device
+                              ? ""
+                              : "velko: warning: standard output: " + lost +
+                                    " bytes of the screen were lost (No space left on device)\n");
   }
 }
 
@@ -525,12 +530,16 @@ TEST(StringSpace, AnUpperSummaryTooLargeEndsTheRunWithError14) {
   EXPECT_EQ(upper, source.substr(0, written * 101));
   EXPECT_GE(written, 190u);
   EXPECT_LE(written, 200u);
-  EXPECT_EQ(run.errors, lf({"velko: LOG.1: run-time error 14: Out of string space",
-                            "velko: hint: LOG.1 is larger than the DOS rules let one run hold; "
-                            "split it without their limit: velko --large LOG.1"}));
+  EXPECT_EQ(run.errors,
+            lf({"velko: LOG.1: run-time error 14: Out of string space",
+                "velko: hint: LOG.1 is larger than the DOS rules let one run hold (the run "
+                "stopped in its upper pass: LOG.1U holds only the " +
+                    std::to_string(written) +
+                    " items written before it stopped, and LOG.1D was not made); split it "
+                    "without their limit: velko --large LOG.1"}));
 }
 
-// "--help" and "--version" alone answer on standard output and touch nothing; any other
+// "--help" and "--version" alone (or -h and -V) answer on standard output and touch nothing; any other
 // argument before the name that begins with "--" and is no option is refused with the usage
 // line, and nothing is opened.
 TEST(Options, HelpAndVersionAloneAnswerAndAnUnknownOptionIsRefused) {
@@ -541,7 +550,9 @@ TEST(Options, HelpAndVersionAloneAnswerAndAnUnknownOptionIsRefused) {
   };
   const Row rows[] = {
       {{"--help"}, 0, "Usage: velko NAME"},
+      {{"-h"}, 0, "Usage: velko NAME"},
       {{"--version"}, 0, "velko " VELKO_VERSION},
+      {{"-V"}, 0, "velko " VELKO_VERSION},
       {{"--helpx"}, 2, "velko: unknown option --helpx"},
       {{"--help", "x"}, 2, "velko: --help stands alone, with nothing before or after it"},
       {{"--version", "--help"},
@@ -573,7 +584,9 @@ TEST(Options, HelpAndVersionAloneAnswerAndAnUnknownOptionIsRefused) {
     } else {
       EXPECT_EQ(run.output, "");
       EXPECT_EQ(run.errors,
-                row.first_line + "\nUsage: velko [--lf] [--large] [--long-names] [--] NAME\n");
+                row.first_line +
+                    "\nUsage: velko [--lf] [--large] [--long-names] [--] NAME\nMore: velko "
+                    "--help\n");
     }
     expect_entries(dir, before);
   }

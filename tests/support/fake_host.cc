@@ -420,7 +420,7 @@ HostResult<std::vector<std::string>> FakeHost::list_directory(const std::string&
 void FakeHost::write_standard_output(std::string_view bytes) {
   if (stream_shut_[0]) return;
   // As the Linux host: a standard output on disk gets nothing until the process ends.
-  if (stream_files_[0]) {
+  if (stream_files_[0] && !streams_released_) {
     held_output_ += bytes;
     return;
   }
@@ -428,12 +428,18 @@ void FakeHost::write_standard_output(std::string_view bytes) {
   standard_output_writes_.push_back(bytes.size());
 }
 
-void FakeHost::end_process(int status) {
+StreamLoss FakeHost::release_standard_streams() {
   if (!stream_shut_[0] && !held_output_.empty()) {
     standard_output_ += held_output_;
     standard_output_writes_.push_back(held_output_.size());
   }
   held_output_.clear();
+  streams_released_ = true;  // from now on written at once
+  return output_loss_;
+}
+
+void FakeHost::end_process(int status) {
+  release_standard_streams();
   throw ProcessEnd{status};
 }
 

@@ -125,6 +125,11 @@ class FakeHost final : public Host {
   // In the order the files were made (a link beside what it names), which is seldom byte
   // order, as on a real disk.
   HostResult<std::vector<std::string>> list_directory(const std::string& path) override;
+  // Every directory may be written, but those set so.
+  bool may_write_directory(const std::string& path) override {
+    return !unwritable_directories_.count(path);
+  }
+  void set_unwritable_directory(const std::string& path) { unwritable_directories_.insert(path); }
 
   std::vector<std::string> arguments() override { return arguments_; }
   std::optional<std::string_view> environment_value(std::string_view name) override {
@@ -142,6 +147,10 @@ class FakeHost final : public Host {
     stream_shut_[static_cast<int>(stream)] = true;
   }
   void write_standard_output(std::string_view bytes) override;
+  // Writes what a standard output on disk was held, as the process's end would.
+  StreamLoss release_standard_streams() override;
+  // What release_standard_streams answers: standard output lost these bytes.
+  void set_standard_output_loss(StreamLoss loss) { output_loss_ = loss; }
   void write_standard_error(std::string_view bytes) override {
     if (!stream_shut_[1]) standard_error_ += bytes;
   }
@@ -237,6 +246,9 @@ class FakeHost final : public Host {
   std::map<int, std::size_t> short_writes_;
   std::vector<std::string> log_;
   std::string standard_output_;
+  std::set<std::string> unwritable_directories_;
+  StreamLoss output_loss_;
+  bool streams_released_ = false;
   std::string held_output_;
   std::vector<std::size_t> standard_output_writes_;
   std::string standard_error_;

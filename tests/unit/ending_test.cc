@@ -139,6 +139,34 @@ TEST(Ending, ASuccessfulRunSaysNothingOnStandardError) {
   EXPECT_EQ(r.host.standard_error(), "");
 }
 
+// What a redirected standard output lost is told once, after everything else on standard
+// error; the exit status is the run's. A terminal that lost bytes has shown the user already.
+TEST(Ending, AScreenThatLostBytesIsToldLastAndChangesNoStatus) {
+  struct Row {
+    const char* log;  // "" for none: the run fails with 53
+    bool terminal;
+    int status;
+    std::string errors;
+  } const rows[] = {
+      {"A\r\nb\r\n", false, 0,
+       "velko: warning: standard output: 120 bytes of the screen were lost (No space left on "
+       "device)\n"},
+      {"", false, 53,
+       "velko: log.1: run-time error 53: File not found (No such file or directory)\nvelko: "
+       "warning: standard output: 120 bytes of the screen were lost (No space left on device)\n"},
+      {"A\r\nb\r\n", true, 0, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.log) + (row.terminal ? " on a terminal" : ""));
+    FakeRun r;
+    if (*row.log) r.host.add_file("/w/LOG.1", row.log);
+    if (row.terminal) r.host.set_terminal({80, 25}, "\x1b[1;1R");
+    r.host.set_standard_output_loss({120, ENOSPC});
+    EXPECT_EQ(r.run({"log.1"}), row.status);
+    EXPECT_EQ(r.host.standard_error(), row.errors);
+  }
+}
+
 TEST(Ending, TheReportNamesTheSameAddressEveryRun) {
   EXPECT_EQ(run_ending_on_a_full_disk().output(), run_ending_on_a_full_disk().output());
 }

@@ -46,8 +46,7 @@ ErrorNumber read_error_number(int host_error, bool on_disk) {
 // locale, so that a script reading the line meets one spelling. A short write has no error,
 // and so no reason.
 HostFailure failure(ErrorNumber number, int host_error) {
-  const char* reason = host_error == 0 ? nullptr : strerrordesc_np(host_error);
-  return {number, reason ? reason : ""};
+  return {number, host_reason(host_error)};
 }
 
 ErrorNumber open_error_number(int host_error, FileMode mode) {
@@ -70,6 +69,11 @@ ErrorNumber open_error_number(int host_error, FileMode mode) {
 }
 
 }  // namespace
+
+std::string_view host_reason(int host_error) {
+  const char* reason = host_error == 0 ? nullptr : strerrordesc_np(host_error);
+  return reason ? reason : "";
+}
 
 bool is_missing(int host_error) {
   return host_error == ENOENT;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/file_mode.h"
@@ -30,6 +31,10 @@ bool ends_the_file(int host_error);
 // someone else could have planted (a link of theirs, a file of theirs, a FIFO or a device, in a
 // directory they may write); returns otherwise.
 void raise_if_untrusted(Host& host, int host_error);
+
+// The host's reason for `host_error` in its own words, the same in every locale, for as long
+// as the process lives; "" for 0.
+std::string_view host_reason(int host_error);
 
 // The run-time error of a failed call of each kind, with the host's reason for it.
 HostFailure open_error(int host_error, FileMode mode);

@@ -7,6 +7,7 @@
 #include "host/host.h"
 #include "runtime/errors/message_table.h"
 #include "runtime/errors/raise_error.h"
+#include "runtime/files/host_errors.h"
 #include "runtime/files/typed_spelling.h"
 #include "runtime/run/error_note.h"
 #include "runtime/runtime.h"
@@ -55,8 +56,8 @@ void key_wait_prompt(Runtime& rt) {
 // ran many logs at once) learns which file failed and why:
 //   velko: FILE: run-time error N: MESSAGE (HOST REASON)
 // FILE and its ": " are left out when the failure is about no file, and the reason in
-// parentheses when the host gave none; a control byte in FILE stands as \xHH. The program's
-// remarks follow, after any run.
+// parentheses when the host gave none; a byte the terminal would act on stands as \xHH. The
+// program's remarks follow, after any run.
 void state_reason(Runtime& rt) {
   std::string text;
   if (std::uint16_t first = rt.errors.first_error) {
@@ -67,16 +68,30 @@ void state_reason(Runtime& rt) {
     } else {
       std::snprintf(number, sizeof number, "internal error 0x%04X", unsigned{first});
     }
+    bool utf8 = rt.host.uses_utf8();
     text = "velko: ";
-    if (!cause.file.empty()) text += printable_name(cause.file) + ": ";
+    if (!cause.file.empty()) text += printable_name(cause.file, utf8) + ": ";
     text += number;
     text += ": ";
     text += message_text(first);
-    if (!cause.host_reason.empty()) text += " (" + cause.host_reason + ")";
+    if (!cause.host_reason.empty()) text += " (" + printable_name(cause.host_reason, utf8) + ")";
     text += "\n";
   }
   if (rt.errors.remarks) text += rt.errors.remarks(rt);
   if (!text.empty()) rt.host.write_standard_error(text);
+}
+
+// Printing never fails, and the outputs are whole; but whoever kept the screen in a file is
+// told that it is cut, on one line at the very end (after the held screen is written, since a
+// standard output on disk takes its bytes only then):
+//   velko: warning: standard output: N bytes of the screen were lost (HOST REASON)
+void warn_of_lost_output(Runtime& rt) {
+  StreamLoss loss = rt.host.release_standard_streams();
+  if (loss.bytes == 0 || !rt.errors.output_redirected) return;
+  std::string reason(host_reason(loss.error));
+  rt.host.write_standard_error("velko: warning: standard output: " + std::to_string(loss.bytes) +
+                               (loss.bytes == 1 ? " byte" : " bytes") + " of the screen were lost" +
+                               (reason.empty() ? "" : " (" + reason + ")") + "\n");
 }
 
 // An error while the files close is never trapped now: it gets its report, and the closing
@@ -135,6 +150,7 @@ void ending_sequence(Runtime& rt) {
   rt.console.restore();
   if (rt.errors.break_checking_saved) rt.host.restore_break_checking();
   state_reason(rt);
+  warn_of_lost_output(rt);
   rt.host.end_process(exit_status(rt));
   std::abort();  // no host comes back from ending the process
 }
