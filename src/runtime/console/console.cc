@@ -1,6 +1,6 @@
 #include "runtime/console/console.h"
 
-#include "host/host.h"
+#include "host/terminal_host.h"
 #include "runtime/console/fit_rule.h"
 #include "runtime/console/terminal_display.h"
 #include "runtime/errors/raise_error.h"
@@ -11,7 +11,7 @@ namespace {
 constexpr int kRedirectedWidth = 80;
 }
 
-Console::Console(Host& host) : host_(host), redirected_(host) {
+Console::Console(TerminalHost& host) : host_(host), redirected_(host) {
 }
 
 Console::~Console() {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "host/host.h"
 #include "host/terminal_codes.h"
+#include "host/terminal_host.h"
 #include "runtime/console/cell_grid.h"
 #include "runtime/console/cursor_reply.h"
 
@@ -26,14 +26,14 @@ constexpr int kDefaultRows = 25;
 // PC colour numbers (blue before red) as ANSI colour numbers (red before blue).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-bool asks_for_no_colour(Host& host) {
+bool asks_for_no_colour(TerminalHost& host) {
   std::optional<std::string_view> value = host.environment_value("NO_COLOR");
   return value && !value->empty();
 }
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(Host& host, std::unique_ptr<TerminalCodes> codes,
+TerminalDisplay::TerminalDisplay(TerminalHost& host, std::unique_ptr<TerminalCodes> codes,
                                  const TerminalOptions& options)
     : host_(host),
       codes_(std::move(codes)),
@@ -465,7 +465,7 @@ void TerminalDisplay::give_back(int row, int column) {
   host_.set_terminal_restore("");
 }
 
-std::unique_ptr<Display> open_terminal_display(Host& host) {
+std::unique_ptr<Display> open_terminal_display(TerminalHost& host) {
   if (!host.standard_output_is_terminal()) return nullptr;
   std::unique_ptr<TerminalCodes> codes = host.terminal_codes();
   if (!codes->can_place_cursor()) return nullptr;

@@ -9,7 +9,7 @@
 
 namespace velko {
 
-class Host;
+class TerminalHost;
 class TerminalCodes;
 
 struct TerminalOptions {
@@ -55,7 +55,8 @@ struct TerminalOptions {
 // with history brings rows back above them) has them drawn where it put them.
 class TerminalDisplay final : public Display {
  public:
-  TerminalDisplay(Host& host, std::unique_ptr<TerminalCodes> codes, const TerminalOptions& options);
+  TerminalDisplay(TerminalHost& host, std::unique_ptr<TerminalCodes> codes,
+                  const TerminalOptions& options);
   ~TerminalDisplay() override;
 
   DisplayGeometry geometry() override { return options_.geometry; }
@@ -132,7 +133,7 @@ class TerminalDisplay final : public Display {
     Position cursor{1, 1};
   };
 
-  Host& host_;
+  TerminalHost& host_;
   std::unique_ptr<TerminalCodes> codes_;
   TerminalOptions options_;
   std::string out_;
@@ -163,6 +164,6 @@ class TerminalDisplay final : public Display {
 // The terminal display for standard output: null when standard output is not a terminal,
 // or is one that cannot place its cursor, which gets the printed bytes as a plain stream.
 // Asks the terminal where its cursor is, waiting up to a second for its answer.
-std::unique_ptr<Display> open_terminal_display(Host& host);
+std::unique_ptr<Display> open_terminal_display(TerminalHost& host);
 
 }  // namespace velko

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/host.h"
+#include "host/file_host.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/file_record.h"
 #include "runtime/files/host_errors.h"

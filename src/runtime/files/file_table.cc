@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "host/host.h"
+#include "host/file_host.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/canonical_name.h"
 #include "runtime/files/device_word.h"
@@ -23,7 +23,7 @@ constexpr int kLastFileNumber = 255;
 // Gives a freshly opened handle back when the open fails after the host has opened it.
 class HandleGuard {
  public:
-  HandleGuard(Host& host, HostHandle handle) : host_(host), handle_(handle) {}
+  HandleGuard(FileHost& host, HostHandle handle) : host_(host), handle_(handle) {}
   HandleGuard(const HandleGuard&) = delete;
   HandleGuard& operator=(const HandleGuard&) = delete;
   ~HandleGuard() {
@@ -32,7 +32,7 @@ class HandleGuard {
   HostHandle release() { return std::exchange(handle_, -1); }
 
  private:
-  Host& host_;
+  FileHost& host_;
   HostHandle handle_;
 };
 
@@ -42,7 +42,7 @@ bool is_printer_option(std::string_view options) {
 
 }  // namespace
 
-FileTable::FileTable(Host& host, StringSpace& strings, std::string_view command_line,
+FileTable::FileTable(FileHost& host, StringSpace& strings, std::string_view command_line,
                      RunOptions options)
     : host_(host), strings_(strings), command_line_(command_line), options_(options) {
 }

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/host.h"
+#include "host/file_host.h"
 #include "runtime/files/file_mode.h"
 #include "runtime/run_options.h"
 
@@ -35,7 +35,7 @@ class FileTable {
  public:
   static constexpr int kDefaultBuffer = kDefaultBufferRequest;
 
-  FileTable(Host& host, StringSpace& strings, std::string_view command_line,
+  FileTable(FileHost& host, StringSpace& strings, std::string_view command_line,
             RunOptions options = {});
   ~FileTable();
   FileTable(const FileTable&) = delete;
@@ -100,7 +100,7 @@ class FileTable {
   // Gives the host handle up and frees the file number and the record's room.
   void remove(int number);
 
-  Host& host_;
+  FileHost& host_;
   StringSpace& strings_;
   const std::string command_line_;
   const RunOptions options_;
