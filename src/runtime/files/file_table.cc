@@ -92,10 +92,10 @@ void FileTable::open(std::string_view name, int number, int buffer_request, File
   }
   if (number < 1 || number > kLastFileNumber) raise_error(ErrorNumber::bad_file_name_or_number);
   if (record_of(number)) raise_error(ErrorNumber::file_already_open);
-  if (buffer_request == 0 || (buffer_request < 0 && buffer_request != kDefaultBuffer)) {
+  if (buffer_request == 0 || (buffer_request < 0 && buffer_request != kDefaultBufferRequest)) {
     raise_error(ErrorNumber::illegal_function_call);
   }
-  std::size_t buffer_size = buffer_request == kDefaultBuffer
+  std::size_t buffer_size = buffer_request == kDefaultBufferRequest
                                 ? kDefaultBufferSize
                                 : static_cast<std::size_t>(buffer_request);
   if (device) {
@@ -344,7 +344,7 @@ bool FileTable::still_named(const FileRecord& file) {
   return now.ok() && Identity{now.value.device, now.value.inode} == file.identity;
 }
 
-void FileTable::remove(int number) {
+void FileTable::abandon(int number) {
   host_.close_file(records_[number]->handle);  // the error that ends the file is the one to report
   forget(number);
 }
