@@ -139,7 +139,8 @@ TEST(SharedDirectory, ALinkSwappedWhileTheRunJudgesItIsNeverFollowed) {
   }
   done = true;
   swapper.join();
-  EXPECT_EQ(scene.victim_now(), kPrecious) << "written through nobody's link in run " << runs;
+  EXPECT_EQ(scene.victim_now(), kPrecious)
+      << "written through nobody's link in run " << runs << ", after " << refused << " refused";
 }
 
 // An output that nobody made beforehand is neither written (its items would be theirs to read)
