@@ -65,7 +65,8 @@ void TerminalDisplay::note_run_row(int top, int bottom) {
   if (bottom == options_.geometry.rows) owns_last_row_ = true;
 }
 
-void TerminalDisplay::take_over() {
+void TerminalDisplay::take_over(const CellGrid& grid) {
+  grid_ = &grid;
   taken_over_ = true;
   stop_wrap();
   set_region();
@@ -400,8 +401,7 @@ int TerminalDisplay::rows_moved(int was_row) {
   return cursor ? cursor->row - was_row : 0;
 }
 
-void TerminalDisplay::redraw(const CellGrid& grid, int cursor_row, bool resumed) {
-  grid_ = &grid;
+void TerminalDisplay::redraw(int cursor_row, bool resumed) {
   TerminalSize size = host_.terminal_size();
   if (size.rows >= 2) options_.screen_rows = size.rows;
   if (size.columns > 0) options_.screen_columns = size.columns;
@@ -432,7 +432,7 @@ void TerminalDisplay::redraw(const CellGrid& grid, int cursor_row, bool resumed)
   // that scrolled the screen had moved them up: they are drawn that much higher, and it is
   // replayed from that much higher, so that it scrolls nothing again.
   int lift = direct ? direct->scrolls : 0;
-  repaint(grid, lift);
+  repaint(*grid_, lift);
   if (direct) {
     release_region();
     emit(codes_->autowrap_on());

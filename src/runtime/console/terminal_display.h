@@ -60,7 +60,7 @@ class TerminalDisplay final : public Display {
   ~TerminalDisplay() override;
 
   DisplayGeometry geometry() override { return options_.geometry; }
-  void take_over() override;
+  void take_over(const CellGrid& grid) override;
   void write_cells(int row, int column, std::span<const Cell> cells) override;
   void scroll_up(int top, int bottom, Attribute fill) override;
   void blank(int top, int bottom, Attribute fill) override;
@@ -68,7 +68,7 @@ class TerminalDisplay final : public Display {
   void write_direct(int row, int column, std::string_view bytes) override;
   void bell() override;
   void flush(int row, int column) override;
-  void redraw(const CellGrid& grid, int cursor_row, bool resumed) override;
+  void redraw(int cursor_row, bool resumed) override;
   void give_back(int row, int column) override;
 
  private:
@@ -148,7 +148,7 @@ class TerminalDisplay final : public Display {
     Attribute fill;
   };
   std::optional<Owed> owed_;
-  const CellGrid* grid_ = nullptr;  // the console's, once a redraw has shown it
+  const CellGrid* grid_ = nullptr;  // the console's, from take_over on
   int top_ = 0;                     // the grid's rows above the terminal's first row
   int first_row_;                   // the run's first row on the grid
   bool owns_last_row_ = false;      // whether the run has written or cleared row R
