@@ -17,8 +17,7 @@ constexpr std::size_t kWriteSize = 8 * 1024;
 constexpr std::size_t kMaxDirectBytes = 16 * 1024;
 // How long the cursor query waits for its answer, over as soon as it comes: long enough for
 // a slow link, for a terminal of unknown kind as for one whose entry says it answers (most
-// terminals answer, kitty, alacritty, foot and rxvt among them, whose entries do not say so
-// or are not installed).
+// terminals answer, many of them with an entry that does not say so, or none installed).
 constexpr int kAnswerMs = 1000;
 constexpr int kMaxRows = 255;
 constexpr int kDefaultRows = 25;
