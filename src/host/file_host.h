@@ -112,11 +112,10 @@ class FileHost {
   // The names of the directory's entries, in no particular order, "." and ".." left out.
   virtual HostResult<std::vector<std::string>> list_directory(const std::string& path) = 0;
 
-  // The standard streams as files on disk.
-  // What the stream is when it is a file on disk, as it was at the first ask; nothing for a
-  // terminal, a pipe or a device. While standard output is one, nothing is written to it until
-  // the process ends, when the run knows every file it opened and so whether it was one of
-  // them; standard error's bytes wait with it, in their order.
+  // The standard streams as files on disk. What the stream is when it is one, as it was at
+  // the first ask; nothing for a terminal, a pipe or a device. While standard output is one,
+  // nothing is written to it until the process ends, when the run knows every file it opened and so
+  // whether it was one of them; standard error's bytes wait with it, in their order.
   virtual std::optional<HostFileInfo> standard_stream_file(StandardStream stream) = 0;
   // The stream is one of the run's own files: from now on nothing is written to it.
   virtual void shut_standard_stream(StandardStream stream) = 0;
