@@ -209,8 +209,8 @@ class AccountingDisplay final : public Display {
       : host_(host), inner_(std::move(inner)), accounts_(accounts) {}
 
   DisplayGeometry geometry() override { return inner_->geometry(); }
-  void take_over() override {
-    charge(accounts_.other_bytes, [&] { inner_->take_over(); });
+  void take_over(const CellGrid& grid) override {
+    charge(accounts_.other_bytes, [&] { inner_->take_over(grid); });
   }
   void write_cells(int row, int column, std::span<const Cell> cells) override {
     accounts_.cells += cells.size();
@@ -233,8 +233,8 @@ class AccountingDisplay final : public Display {
     charge(accounts_.other_bytes, [&] { inner_->bell(); });
   }
   void flush(int row, int column) override { inner_->flush(row, column); }
-  void redraw(const CellGrid& grid, int cursor_row, bool resumed) override {
-    charge(accounts_.other_bytes, [&] { inner_->redraw(grid, cursor_row, resumed); });
+  void redraw(int cursor_row, bool resumed) override {
+    charge(accounts_.other_bytes, [&] { inner_->redraw(cursor_row, resumed); });
   }
   void give_back(int row, int column) override {
     charge(accounts_.other_bytes, [&] { inner_->give_back(row, column); });

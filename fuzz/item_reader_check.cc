@@ -60,7 +60,7 @@ ItemRun read_items(std::string_view file, std::size_t read_limit, const ItemRead
   {
     FileTable files(host, strings, "", RunOptions{.line_feeds = setup.line_feeds});
     try {
-      files.open("\\SOURCE", 1, FileTable::kDefaultBuffer, FileMode::input);
+      files.open("\\SOURCE", 1, kDefaultBufferRequest, FileMode::input);
     } catch (const RunTimeError& e) {
       broken = "the open raised " + std::to_string(int(e.number));
       return run;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/host.h"
 #include "runtime/command_line.h"
 #include "runtime/console/console.h"
 #include "runtime/errors/error_state.h"
@@ -10,8 +11,6 @@
 #include "runtime/strings/string_space.h"
 
 namespace velko {
-
-class Host;
 
 // Everything one run owns: the options and the command line, the string space, the open files,
 // the console and the error state. It is made once by start-up and handed to every step of the

@@ -19,7 +19,8 @@ namespace velko {
 
 struct Runtime;
 
-// The trap and the end: arm_error_trap and end_program.
+// The trap and the end, arm_error_trap and end_program, come with run/error_trap.h and
+// run/ending.h.
 
 // The command line after the program name and its options, as the host delivers it.
 std::string command_tail(Runtime& rt, CallSite at = CallSite::here());

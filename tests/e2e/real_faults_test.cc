@@ -384,9 +384,11 @@ TEST(RealFaults, AFifoSourceShowsTheBannerBeforeItIsFedAndAKilledRunKeepsIt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(scratch.read("out"), shown) << "before the run waits for its log";
-    // Through the pipe, the run is the pipeline's first process: kill velko itself.
-    shell("pkill -TERM -f " + shell_quoted("^" + kVelko + " LOG.1$") + " 2>/dev/null; kill -TERM " +
-          pid + " 2>/dev/null");
+    // Through the pipe, the run is the pipeline's first process: kill velko itself, known
+    // from the runs of other tests by its working directory.
+    shell("for p in $(pgrep -f " + shell_quoted("^" + kVelko + " LOG.1$") + "); do " +
+          "[ \"$(readlink -f /proc/$p/cwd)\" = \"$(readlink -f " + shell_quoted(scratch.path()) +
+          ")\" ] && kill -TERM $p; done 2>/dev/null; kill -TERM " + pid + " 2>/dev/null");
     for (int i = 0; i < 250 && shell("kill -0 " + pid + " 2>/dev/null && echo on") == "on\n"; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(scratch.read("out"), shown) << "after the run is killed";

@@ -36,8 +36,7 @@ const char* name_of(HostCall call);
 
 // A host that keeps its files in memory and keeps a log of what was done to them. Each kind of
 // call that HostCall names can be made to fail: the k-th call of that kind fails with a chosen
-// errno; a write can also be cut short, and a disk can be given a capacity. Paths are
-// absolute, with '/' separators.
+// errno, and a write can also be cut short. Paths are absolute, with '/' separators.
 class FakeHost final : public Host {
  public:
   FakeHost();

@@ -14,7 +14,7 @@ ItemList read_all_items(FakeHost& host, const std::string& source, RunOptions op
   ItemList list;
   ByteString item;
   try {
-    files.open(source, 1, FileTable::kDefaultBuffer, FileMode::input);
+    files.open(source, 1, kDefaultBufferRequest, FileMode::input);
     while (files.end_of_file(1) == 0) {
       files.read_item(1, item);
       list.items.emplace_back(item.view());

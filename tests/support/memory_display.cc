@@ -22,8 +22,8 @@ void MemoryDisplay::write_direct(int row, int column, std::string_view bytes) {
   direct += bytes;
 }
 
-void MemoryDisplay::redraw(const CellGrid& grid, int, bool) {
-  cells = grid;
+void MemoryDisplay::redraw(int, bool) {
+  if (grid_) cells = *grid_;
   ++redraws;
 }
 

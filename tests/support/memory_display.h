@@ -16,7 +16,10 @@ class MemoryDisplay final : public Display {
   explicit MemoryDisplay(DisplayGeometry geometry);
 
   DisplayGeometry geometry() override { return geometry_; }
-  void take_over() override { ++take_overs; }
+  void take_over(const CellGrid& grid) override {
+    grid_ = &grid;
+    ++take_overs;
+  }
   void write_cells(int row, int column, std::span<const Cell> cells) override;
   void scroll_up(int top, int bottom, Attribute fill) override;
   void blank(int top, int bottom, Attribute fill) override { cells.blank(top, bottom, fill); }
@@ -24,7 +27,7 @@ class MemoryDisplay final : public Display {
   void write_direct(int row, int column, std::string_view bytes) override;
   void bell() override { ++bells; }
   void flush(int, int) override { ++flushes; }
-  void redraw(const CellGrid& grid, int cursor_row, bool resumed) override;
+  void redraw(int cursor_row, bool resumed) override;
   void give_back(int row, int column) override;
 
   void place_cursor(int row, int column);
@@ -44,6 +47,7 @@ class MemoryDisplay final : public Display {
 
  private:
   DisplayGeometry geometry_;
+  const CellGrid* grid_ = nullptr;  // the console's, from take_over on
 };
 
 // The text of one row of a grid, with trailing blanks left out.

@@ -243,9 +243,11 @@ TEST_F(Live, KillEndsAStoppedRun) {
   pane.send_keys("C-z");
   ASSERT_TRUE(pane.wait_for_text("Stopped"));
   pane.send_keys("'kill %1' Enter");
+  // A run that has ended but that the shell has not yet reaped (state Z) has ended all the
+  // same: under load the shell may take its time.
   bool ended = false;
   for (int i = 0; i < 150 && !ended; ++i, sleep_ms(20))
-    ended = run_command("kill -0 " + pid + " 2>/dev/null && echo running").empty();
+    ended = run_command("ps -o stat= -p " + pid + " | grep -v '^ *Z'").empty();
   if (!ended) run_command("kill -KILL " + pid);
   EXPECT_TRUE(ended) << "still there: " << run_command("ps -o stat= -p " + pid);
   pane.send_keys("Enter");  // the shell tells of the job's end at its next prompt

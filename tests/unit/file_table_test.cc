@@ -18,7 +18,7 @@
 namespace velko {
 namespace {
 
-constexpr int kBuffer = FileTable::kDefaultBuffer;
+constexpr int kBuffer = kDefaultBufferRequest;
 constexpr FileMode kIn = FileMode::input;
 constexpr FileMode kOut = FileMode::output;
 

@@ -124,8 +124,8 @@ Drawing drawing_of(const std::string& text, const Place& place, bool erases, boo
     codes = std::make_unique<NoEraseCodes>();
   }
   TerminalDisplay display(host, std::move(codes), options);
-  display.take_over();
   ScreenWriter screen(display, options.geometry);
+  display.take_over(screen.grid());
   for (std::size_t at = 0; at < text.size();) {
     std::size_t count = at_once ? text.size() : 1;
     screen.show(std::string_view(text).substr(at, count), 0x1E, 0x07);

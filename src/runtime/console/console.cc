@@ -1,6 +1,6 @@
 #include "runtime/console/console.h"
 
-#include "host/host.h"
+#include "host/terminal_host.h"
 #include "runtime/console/fit_rule.h"
 #include "runtime/console/terminal_display.h"
 #include "runtime/errors/raise_error.h"
@@ -11,7 +11,7 @@ namespace {
 constexpr int kRedirectedWidth = 80;
 }
 
-Console::Console(Host& host) : host_(host), redirected_(host) {
+Console::Console(TerminalHost& host) : host_(host), redirected_(host) {
 }
 
 Console::~Console() {
@@ -47,7 +47,7 @@ void Console::use_display() {
   if (display_used_) return;
   display_used_ = true;
   if (!screen_) return;  // redirected mode has no display to take over
-  display_->take_over();
+  display_->take_over(screen_->grid());
   if (scroll_held_back_) screen_->scroll_window(fill_attribute_);
 }
 
@@ -62,7 +62,7 @@ void Console::use_for_printing() {
 void Console::catch_up() {
   TerminalEvents events = host_.terminal_events();
   if ((events.continued || events.resized) && screen_)
-    display_->redraw(screen_->grid(), screen_->cursor_row(), events.continued);
+    display_->redraw(screen_->cursor_row(), events.continued);
 }
 
 void Console::print_text(std::string_view s) {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host/host.h"
+#include "host/terminal_host.h"
 #include "runtime/console/cell.h"
 #include "runtime/console/display.h"
 #include "runtime/console/redirected_output.h"
@@ -20,7 +20,7 @@ namespace velko {
 // from the grid at the next print or wait.
 class Console final : public HeldOutput {
  public:
-  explicit Console(Host& host);
+  explicit Console(TerminalHost& host);
   ~Console() override;
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -72,7 +72,7 @@ class Console final : public HeldOutput {
   // Draws the screen anew when the terminal was given back and taken again, or resized.
   void catch_up();
 
-  Host& host_;
+  TerminalHost& host_;
   std::unique_ptr<Display> display_;
   std::optional<ScreenWriter> screen_;
   RedirectedOutput redirected_;

@@ -18,14 +18,16 @@ struct DisplayGeometry {
 };
 
 // The services that carry the console's cells to a real screen. The console keeps the
-// model; a display only draws what it is told. Rows and columns count from 1.
+// model; a display draws what it is told, and reads the model, handed to it once, only to
+// draw it anew. Rows and columns count from 1.
 class Display {
  public:
   virtual ~Display() = default;
 
   virtual DisplayGeometry geometry() = 0;
-  // The console's first use of the display: from now on the display is the console's.
-  virtual void take_over() = 0;
+  // The console's first use of the display: from now on the display is the console's, and
+  // `grid`, the console's cells, is what it draws anew from as long as it lives.
+  virtual void take_over(const CellGrid& grid) = 0;
   // Draws `cells` along `row`, from `column` on.
   virtual void write_cells(int row, int column, std::span<const Cell> cells) = 0;
   // Moves rows top+1..bottom up one row; `bottom` becomes blanks with attribute `fill`.
@@ -42,9 +44,9 @@ class Display {
   // (row, column).
   virtual void flush(int row, int column) = 0;
   // The screen was given away and is the console's again (`resumed`), or its size has
-  // changed: it shows the cells of `grid` that fit on it anew, those of the cursor's row
+  // changed: it shows the cells of the grid that fit on it anew, those of the cursor's row
   // `cursor_row` among them, and whatever was written past the cells since.
-  virtual void redraw(const CellGrid& grid, int cursor_row, bool resumed) = 0;
+  virtual void redraw(int cursor_row, bool resumed) = 0;
   // Gives the screen back: the cursor shown at (row, column), or where the last plain
   // stream left it, and the display's own settings (attributes, scrolling, line wrap) as they
   // were before take_over.

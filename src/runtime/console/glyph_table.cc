@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "host/host.h"
+#include "host/terminal_host.h"
 #include "runtime/console/code_page_437.h"
 
 namespace velko {
@@ -12,7 +12,7 @@ GlyphTable::GlyphTable() {
     glyphs_[code] = glyph_utf8(static_cast<std::uint8_t>(code));
 }
 
-GlyphTable GlyphTable::for_locale_of(Host& host) {
+GlyphTable GlyphTable::for_locale_of(TerminalHost& host) {
   GlyphTable table;
   if (host.uses_utf8()) return table;
   std::vector<char32_t> characters(256);

@@ -7,7 +7,7 @@
 
 namespace velko {
 
-class Host;
+class TerminalHost;
 
 // What a terminal is sent to show each code's glyph from code page 437, one column each:
 // UTF-8 in a UTF-8 locale; in another, the locale's own character set, and '?' for a glyph
@@ -17,7 +17,7 @@ class GlyphTable {
   // UTF-8.
   GlyphTable();
   // As the host's locale writes them.
-  static GlyphTable for_locale_of(Host& host);
+  static GlyphTable for_locale_of(TerminalHost& host);
 
   std::string_view operator[](std::uint8_t code) const { return glyphs_[code]; }
 

@@ -1,6 +1,6 @@
 #include "runtime/console/redirected_output.h"
 
-#include "host/host.h"
+#include "host/standard_output.h"
 #include "runtime/strings/byte_set.h"
 
 namespace velko {

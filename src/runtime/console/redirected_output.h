@@ -9,7 +9,7 @@
 
 namespace velko {
 
-class Host;
+class StandardOutput;
 
 // The console's byte stream when standard output is not a terminal that can place its
 // cursor: each printed byte as it is, line ends as CR LF (or LF alone, when told), NUL left out,
@@ -18,7 +18,7 @@ class Host;
 // examined, since printing never fails.
 class RedirectedOutput {
  public:
-  explicit RedirectedOutput(Host& host) : host_(host) {}
+  explicit RedirectedOutput(StandardOutput& host) : host_(host) {}
 
   // The stream goes to a terminal (one that cannot place its cursor): a byte that it would
   // take as a control the console did not ask for, or that is not ASCII, is written as its
@@ -45,7 +45,7 @@ class RedirectedOutput {
 
   void put_ordinary(unsigned char byte);
 
-  Host& host_;
+  StandardOutput& host_;
   std::string pending_;
   std::uint8_t column_ = 1;
   std::string_view line_end_ = "\r\n";

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "host/host.h"
 #include "host/terminal_codes.h"
+#include "host/terminal_host.h"
 #include "runtime/console/cell_grid.h"
 #include "runtime/console/cursor_reply.h"
 
@@ -17,8 +17,7 @@ constexpr std::size_t kWriteSize = 8 * 1024;
 constexpr std::size_t kMaxDirectBytes = 16 * 1024;
 // How long the cursor query waits for its answer, over as soon as it comes: long enough for
 // a slow link, for a terminal of unknown kind as for one whose entry says it answers (most
-// terminals answer, kitty, alacritty, foot and rxvt among them, whose entries do not say so
-// or are not installed).
+// terminals answer, many of them with an entry that does not say so, or none installed).
 constexpr int kAnswerMs = 1000;
 constexpr int kMaxRows = 255;
 constexpr int kDefaultRows = 25;
@@ -26,14 +25,14 @@ constexpr int kDefaultRows = 25;
 // PC colour numbers (blue before red) as ANSI colour numbers (red before blue).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-bool asks_for_no_colour(Host& host) {
+bool asks_for_no_colour(TerminalHost& host) {
   std::optional<std::string_view> value = host.environment_value("NO_COLOR");
   return value && !value->empty();
 }
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(Host& host, std::unique_ptr<TerminalCodes> codes,
+TerminalDisplay::TerminalDisplay(TerminalHost& host, std::unique_ptr<TerminalCodes> codes,
                                  const TerminalOptions& options)
     : host_(host),
       codes_(std::move(codes)),
@@ -65,7 +64,8 @@ void TerminalDisplay::note_run_row(int top, int bottom) {
   if (bottom == options_.geometry.rows) owns_last_row_ = true;
 }
 
-void TerminalDisplay::take_over() {
+void TerminalDisplay::take_over(const CellGrid& grid) {
+  grid_ = &grid;
   taken_over_ = true;
   stop_wrap();
   set_region();
@@ -400,8 +400,7 @@ int TerminalDisplay::rows_moved(int was_row) {
   return cursor ? cursor->row - was_row : 0;
 }
 
-void TerminalDisplay::redraw(const CellGrid& grid, int cursor_row, bool resumed) {
-  grid_ = &grid;
+void TerminalDisplay::redraw(int cursor_row, bool resumed) {
   TerminalSize size = host_.terminal_size();
   if (size.rows >= 2) options_.screen_rows = size.rows;
   if (size.columns > 0) options_.screen_columns = size.columns;
@@ -432,7 +431,7 @@ void TerminalDisplay::redraw(const CellGrid& grid, int cursor_row, bool resumed)
   // that scrolled the screen had moved them up: they are drawn that much higher, and it is
   // replayed from that much higher, so that it scrolls nothing again.
   int lift = direct ? direct->scrolls : 0;
-  repaint(grid, lift);
+  repaint(*grid_, lift);
   if (direct) {
     release_region();
     emit(codes_->autowrap_on());
@@ -465,7 +464,7 @@ void TerminalDisplay::give_back(int row, int column) {
   host_.set_terminal_restore("");
 }
 
-std::unique_ptr<Display> open_terminal_display(Host& host) {
+std::unique_ptr<Display> open_terminal_display(TerminalHost& host) {
   if (!host.standard_output_is_terminal()) return nullptr;
   std::unique_ptr<TerminalCodes> codes = host.terminal_codes();
   if (!codes->can_place_cursor()) return nullptr;

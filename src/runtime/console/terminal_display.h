@@ -9,7 +9,7 @@
 
 namespace velko {
 
-class Host;
+class TerminalHost;
 class TerminalCodes;
 
 struct TerminalOptions {
@@ -55,11 +55,12 @@ struct TerminalOptions {
 // with history brings rows back above them) has them drawn where it put them.
 class TerminalDisplay final : public Display {
  public:
-  TerminalDisplay(Host& host, std::unique_ptr<TerminalCodes> codes, const TerminalOptions& options);
+  TerminalDisplay(TerminalHost& host, std::unique_ptr<TerminalCodes> codes,
+                  const TerminalOptions& options);
   ~TerminalDisplay() override;
 
   DisplayGeometry geometry() override { return options_.geometry; }
-  void take_over() override;
+  void take_over(const CellGrid& grid) override;
   void write_cells(int row, int column, std::span<const Cell> cells) override;
   void scroll_up(int top, int bottom, Attribute fill) override;
   void blank(int top, int bottom, Attribute fill) override;
@@ -67,7 +68,7 @@ class TerminalDisplay final : public Display {
   void write_direct(int row, int column, std::string_view bytes) override;
   void bell() override;
   void flush(int row, int column) override;
-  void redraw(const CellGrid& grid, int cursor_row, bool resumed) override;
+  void redraw(int cursor_row, bool resumed) override;
   void give_back(int row, int column) override;
 
  private:
@@ -132,7 +133,7 @@ class TerminalDisplay final : public Display {
     Position cursor{1, 1};
   };
 
-  Host& host_;
+  TerminalHost& host_;
   std::unique_ptr<TerminalCodes> codes_;
   TerminalOptions options_;
   std::string out_;
@@ -147,7 +148,7 @@ class TerminalDisplay final : public Display {
     Attribute fill;
   };
   std::optional<Owed> owed_;
-  const CellGrid* grid_ = nullptr;  // the console's, once a redraw has shown it
+  const CellGrid* grid_ = nullptr;  // the console's, from take_over on
   int top_ = 0;                     // the grid's rows above the terminal's first row
   int first_row_;                   // the run's first row on the grid
   bool owns_last_row_ = false;      // whether the run has written or cleared row R
@@ -163,6 +164,6 @@ class TerminalDisplay final : public Display {
 // The terminal display for standard output: null when standard output is not a terminal,
 // or is one that cannot place its cursor, which gets the printed bytes as a plain stream.
 // Asks the terminal where its cursor is, waiting up to a second for its answer.
-std::unique_ptr<Display> open_terminal_display(Host& host);
+std::unique_ptr<Display> open_terminal_display(TerminalHost& host);
 
 }  // namespace velko

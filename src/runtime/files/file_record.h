@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "host/host.h"
+#include "host/file_host.h"
 #include "runtime/files/file_mode.h"
 
 namespace velko {

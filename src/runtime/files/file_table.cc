@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "host/host.h"
+#include "host/file_host.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/canonical_name.h"
 #include "runtime/files/device_word.h"
@@ -23,7 +23,7 @@ constexpr int kLastFileNumber = 255;
 // Gives a freshly opened handle back when the open fails after the host has opened it.
 class HandleGuard {
  public:
-  HandleGuard(Host& host, HostHandle handle) : host_(host), handle_(handle) {}
+  HandleGuard(FileHost& host, HostHandle handle) : host_(host), handle_(handle) {}
   HandleGuard(const HandleGuard&) = delete;
   HandleGuard& operator=(const HandleGuard&) = delete;
   ~HandleGuard() {
@@ -32,7 +32,7 @@ class HandleGuard {
   HostHandle release() { return std::exchange(handle_, -1); }
 
  private:
-  Host& host_;
+  FileHost& host_;
   HostHandle handle_;
 };
 
@@ -42,7 +42,7 @@ bool is_printer_option(std::string_view options) {
 
 }  // namespace
 
-FileTable::FileTable(Host& host, StringSpace& strings, std::string_view command_line,
+FileTable::FileTable(FileHost& host, StringSpace& strings, std::string_view command_line,
                      RunOptions options)
     : host_(host), strings_(strings), command_line_(command_line), options_(options) {
 }
@@ -92,10 +92,10 @@ void FileTable::open(std::string_view name, int number, int buffer_request, File
   }
   if (number < 1 || number > kLastFileNumber) raise_error(ErrorNumber::bad_file_name_or_number);
   if (record_of(number)) raise_error(ErrorNumber::file_already_open);
-  if (buffer_request == 0 || (buffer_request < 0 && buffer_request != kDefaultBuffer)) {
+  if (buffer_request == 0 || (buffer_request < 0 && buffer_request != kDefaultBufferRequest)) {
     raise_error(ErrorNumber::illegal_function_call);
   }
-  std::size_t buffer_size = buffer_request == kDefaultBuffer
+  std::size_t buffer_size = buffer_request == kDefaultBufferRequest
                                 ? kDefaultBufferSize
                                 : static_cast<std::size_t>(buffer_request);
   if (device) {
@@ -344,7 +344,7 @@ bool FileTable::still_named(const FileRecord& file) {
   return now.ok() && Identity{now.value.device, now.value.inode} == file.identity;
 }
 
-void FileTable::remove(int number) {
+void FileTable::abandon(int number) {
   host_.close_file(records_[number]->handle);  // the error that ends the file is the one to report
   forget(number);
 }

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/host.h"
+#include "host/file_host.h"
 #include "runtime/files/file_mode.h"
 #include "runtime/run_options.h"
 
@@ -26,16 +26,14 @@ struct FoundFile;
 // read item, write line and close all files. Every failure is raised as a run-time
 // error; a failure that ends a file's life removes the file before the error is raised.
 // Each operation names its file in any error that leaves it, whatever raised it inside.
-// Opening and closing are in file_table.cc, the input half in file_input.cc and the output
-// half in file_output.cc.
+// Opening and closing are in file_table.cc, the input half in file_input.cc (through
+// InputCursor) and the output half in file_output.cc (through OutputBuffer).
 // The table keeps its own copy of the command line it is given, the text the user typed after
 // the program name: a name is looked up with the letters spelled as typed there, and named so
 // in errors and on standard error.
 class FileTable {
  public:
-  static constexpr int kDefaultBuffer = kDefaultBufferRequest;
-
-  FileTable(Host& host, StringSpace& strings, std::string_view command_line,
+  FileTable(FileHost& host, StringSpace& strings, std::string_view command_line,
             RunOptions options = {});
   ~FileTable();
   FileTable(const FileTable&) = delete;
@@ -92,21 +90,23 @@ class FileTable {
   [[noreturn]] void raise_open_error(int host_error, FileMode mode);
   bool still_named(const FileRecord& file);
   void add_record(std::unique_ptr<FileRecord> record, int number, std::size_t buffer_size);
+  // Through the file's OutputBuffer; a failure that ends the file, or any at its close, takes
+  // the file out of the table.
   void store(int number, std::string_view bytes);
   void write_out(int number, bool closing);
   void close_file(int number);
   // Gives the record of file `number` up; the file is gone from the table.
   void forget(int number);
-  // Gives the host handle up and frees the file number and the record's room.
-  void remove(int number);
+  // Closes the file's handle, whatever the close answers, and gives its record up.
+  void abandon(int number);
 
-  Host& host_;
+  FileHost& host_;
   StringSpace& strings_;
   const std::string command_line_;
   const RunOptions options_;
   // By file number, each grown only as far as the highest number opened: a run opens two or
   // three files, and tables of all 255 would cost every run a loop over each at every open and
-  // at the end, and 10 KiB more of its first stack frame.
+  // at the end, and a far larger first stack frame.
   std::vector<std::unique_ptr<FileRecord>> records_;
   // Kept after a close, for the line that names the file of a failure.
   std::vector<std::string> names_;

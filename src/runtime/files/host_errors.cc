@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/host.h"
+#include "host/file_host.h"
 
 namespace velko {
 namespace {
@@ -156,7 +156,7 @@ HostFailure directory_error() {
   return failure(ErrorNumber::path_file_access_error, EISDIR);
 }
 
-void raise_if_untrusted(Host& host, int host_error) {
+void raise_if_untrusted(FileHost& host, int host_error) {
   if (host_error == kUntrustedEntry) {
     raise_error(HostFailure{ErrorNumber::path_file_access_error, host.refusal()});
   }

@@ -8,7 +8,7 @@
 
 namespace velko {
 
-class Host;
+class FileHost;
 
 // What the errors the host reports mean to the run-time, in one place: no other file looks at
 // an errno.
@@ -30,7 +30,7 @@ bool ends_the_file(int host_error);
 // Raises 75 with the host's own account when `host_error` is the host's refusal of an entry that
 // someone else could have planted (a link of theirs, a file of theirs, a FIFO or a device, in a
 // directory they may write); returns otherwise.
-void raise_if_untrusted(Host& host, int host_error);
+void raise_if_untrusted(FileHost& host, int host_error);
 
 // The host's reason for `host_error` in its own words, the same in every locale, for as long
 // as the process lives; "" for 0.

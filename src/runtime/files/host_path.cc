@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "host/host.h"
+#include "host/file_host.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/canonical_name.h"
 #include "runtime/files/host_errors.h"
@@ -38,7 +38,7 @@ int step_finding(const std::string& entry, const Component& part, int last_step)
 // entry itself answers what a look for it would ask: when it succeeds, no look is made at all.
 class EntryOpens {
  public:
-  EntryOpens(Host& host, FileMode mode)
+  EntryOpens(FileHost& host, FileMode mode)
       : host_(host), access_(mode == FileMode::input ? HostAccess::read : HostAccess::write) {}
 
   // Whether `path` names an entry: its open says so, or else a look at the entry.
@@ -81,7 +81,7 @@ class EntryOpens {
     return made_.emplace_back(Made{path, host_.open_entry(path, access_), std::nullopt});
   }
 
-  Host& host_;
+  FileHost& host_;
   HostAccess access_;
   std::vector<Made> made_;
 };
@@ -90,7 +90,7 @@ class EntryOpens {
 // an entry. Both spellings are tried before the directory is listed: most names need nothing
 // more, and so they are found in a directory that the user may search but not list.
 template <class There>
-std::optional<std::string> entry_named(Host& host, const std::string& directory,
+std::optional<std::string> entry_named(FileHost& host, const std::string& directory,
                                        const Component& part, bool last, FileMode mode,
                                        There there) {
   int last_step = last && mode == FileMode::output ? kLastStepForOutput : kLastStep;
@@ -160,7 +160,7 @@ std::vector<std::string> directory_components(std::string_view host_directory) {
   return parts;
 }
 
-FoundFile find_file(Host& host, const CanonicalName& name, FileMode mode) {
+FoundFile find_file(FileHost& host, const CanonicalName& name, FileMode mode) {
   EntryOpens opens(host, mode);
   // Most names are spelled as their files are: then one open finds the file and opens it.
   std::string typed = typed_path(name);

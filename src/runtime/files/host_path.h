@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host.h"
+#include "host/file_host.h"
 #include "runtime/files/file_mode.h"
 
 namespace velko {
@@ -41,6 +41,6 @@ struct FoundFile {
 // refuses a link in the entry's place), so that a name spelled as its file is found and opened
 // by one call; a handle in the answer is the caller's to close, and a refusal with ELOOP says
 // that the entry is a link, which the caller may follow.
-FoundFile find_file(Host& host, const CanonicalName& name, FileMode mode);
+FoundFile find_file(FileHost& host, const CanonicalName& name, FileMode mode);
 
 }  // namespace velko

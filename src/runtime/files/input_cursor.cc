@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/host.h"
+#include "host/file_host.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/host_errors.h"
 #include "runtime/strings/byte_set.h"

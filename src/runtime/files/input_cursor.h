@@ -7,7 +7,7 @@
 namespace velko {
 
 class ByteSet;
-class Host;
+class FileHost;
 
 // Delivers the bytes of an input file one at a time through its buffer, refilling the
 // buffer with one host read whenever it is used up. A byte 26 ends a disk file's data:
@@ -16,7 +16,7 @@ class InputCursor {
  public:
   static constexpr int kEnd = -1;
 
-  InputCursor(Host& host, FileRecord& file) : host_(host), file_(file) {}
+  InputCursor(FileHost& host, FileRecord& file) : host_(host), file_(file) {}
 
   // The next byte (0 to 255), or kEnd at the end of data. Raises when the host refuses the read.
   int next() {
@@ -57,7 +57,7 @@ class InputCursor {
   // next(), when the buffer holds no byte to deliver as it is.
   int next_at_buffer_end();
 
-  Host& host_;
+  FileHost& host_;
   FileRecord& file_;
 };
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "host/host.h"
+#include "host/process_host.h"
 #include "runtime/errors/message_table.h"
 #include "runtime/errors/raise_error.h"
 #include "runtime/runtime.h"
@@ -18,7 +18,7 @@ constexpr int kSupportLayerStatus = 255;
 constexpr int kNotStartedStatus = 1;
 
 // The support layer's own messages, for failures before the run-time has started.
-bool support_layer_starts(Host& host) {
+bool support_layer_starts(ProcessHost& host) {
   const char* code = nullptr;
   const char* description = nullptr;
   switch (host.support_fault()) {
@@ -40,7 +40,7 @@ bool support_layer_starts(Host& host) {
 }
 
 // A string "NO87=" at the start of an environment entry makes start-up show what follows it.
-void show_no87(Host& host) {
+void show_no87(ProcessHost& host) {
   std::optional<std::string_view> value = host.environment_value("NO87");
   if (!value) return;
   std::size_t start = value->find_first_not_of(' ');
@@ -51,7 +51,7 @@ void show_no87(Host& host) {
 
 }  // namespace
 
-std::optional<int> start_support_layer(Host& host) {
+std::optional<int> start_support_layer(ProcessHost& host) {
   if (host.version().major < 2) return kNotStartedStatus;  // too old to say anything
   if (!support_layer_starts(host)) return kSupportLayerStatus;
   show_no87(host);
@@ -59,7 +59,7 @@ std::optional<int> start_support_layer(Host& host) {
 }
 
 void start_run_time(Runtime& rt) {
-  Host& host = rt.host;
+  ProcessHost& host = rt.host;
   HostVersion version = host.version();
   if (version.major == 2 && version.minor < 10) raise_error(ErrorNumber::requires_newer_host);
   rt.console.start_up();
