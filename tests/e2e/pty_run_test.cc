@@ -146,7 +146,9 @@ TEST(PtyRun, AnAnswerAtTheKeyWaitIsNotTheKey) {
                        std::string(kReportLeftOver);
   pty.start_program({"/bin/sh", "-c", script}, kXterm, dir.path());
   ASSERT_TRUE(pty.wait_for("\033[6n"));
-  ASSERT_TRUE(pty.wait_for("Hit any key to return to system", 5000));
+  // The cursor query goes unanswered: the prompt comes after its time-out, later on a loaded
+  // machine.
+  ASSERT_TRUE(pty.wait_for("Hit any key to return to system", 20000));
   sleep_ms(800);
   pty.type("\033[5;1R");
   pty.read_for(500);
