@@ -1,5 +1,6 @@
 #include "host/linux_host.h"
 #include "host/signal_state.h"
+#include "runtime/run/ending.h"
 #include "runtime/run/run_program.h"
 #include "runtime/run/start_up.h"
 #include "splitter/program_options.h"
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
   // run-time starts: no console, no file.
   if (auto answer = velko::option_answer(host.arguments())) {
     host.write_standard_output(*answer);
+    velko::StreamLoss loss = host.release_standard_streams();
+    if (!host.standard_output_is_terminal()) {
+      host.write_standard_error(velko::lost_output_warning(loss, "the text"));
+    }
     return 0;
   }
   if (auto refusal = velko::command_line_refusal(host.arguments())) {

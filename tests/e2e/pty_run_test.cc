@@ -155,8 +155,9 @@ TEST(PtyRun, AnAnswerAtTheKeyWaitIsNotTheKey) {
                        std::string(kReportLeftOver);
   pty.start_program({"/bin/sh", "-c", script}, kXterm, dir.path());
   ASSERT_TRUE(pty.wait_for("\033[6n"));
-  // The query's wait, the ending and the report come first: slow on a loaded machine.
-  ASSERT_TRUE(pty.wait_for("Hit any key to return to system", 15000))
+  // The cursor query goes unanswered: the prompt comes after its time-out, the ending and the
+  // report, later on a loaded machine.
+  ASSERT_TRUE(pty.wait_for("Hit any key to return to system", 20000))
       << ::testing::PrintToString(pty.output());
   sleep_ms(800);
   pty.type("\033[5;1R");

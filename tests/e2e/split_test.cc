@@ -539,8 +539,8 @@ TEST(StringSpace, AnUpperSummaryTooLargeEndsTheRunWithError14) {
                     "without their limit: velko --large LOG.1"}));
 }
 
-// "--help" and "--version" alone (or -h and -V) answer on standard output and touch nothing; any other
-// argument before the name that begins with "--" and is no option is refused with the usage
+// "--help" and "--version" alone (or -h and -V) answer on standard output and touch nothing; any
+// other argument before the name that begins with "--" and is no option is refused with the usage
 // line, and nothing is opened.
 TEST(Options, HelpAndVersionAloneAnswerAndAnUnknownOptionIsRefused) {
   struct Row {
@@ -589,6 +589,21 @@ TEST(Options, HelpAndVersionAloneAnswerAndAnUnknownOptionIsRefused) {
                     "--help\n");
     }
     expect_entries(dir, before);
+  }
+}
+
+// The answer to --help or --version that standard output refuses is said to be lost, and
+// the status stays 0.
+TEST(Options, AnAnswerLostOnStandardOutputIsSaidToBe) {
+  for (const char* option : {"--help", "-V"}) {
+    SCOPED_TRACE(option);
+    ScratchDirectory dir;
+    std::size_t size = run_velko(dir.path(), {option}).output.size();
+    Finished run = run_velko(dir.path(), {option}, StandardOutput::full_device);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "velko: warning: standard output: " + std::to_string(size) +
+                              " bytes of the text were lost (No space left on device)\n");
+    EXPECT_EQ(run_velko(dir.path(), {option}, StandardOutput::null_device).errors, "");
   }
 }
 

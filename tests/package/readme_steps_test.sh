@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The README's demo and install steps, run as written. Each fenced block that follows a line
 # `<!-- step: NAME -->` in README.md is run by bash from the top of the checkout, in the
-# README's order, and what it should have done is checked: the demo, the install under
-# ~/.local, PATH, the removal of that copy, the package and its removal. HOME is a scratch
-# directory, so ~/.local is the test's own.
+# README's order, and what it should have done is checked: the system's packages, the demo, the
+# install under ~/.local, PATH, the removal of that copy, the package and its removal. HOME is a
+# scratch directory, so ~/.local is the test's own.
 #
-# apt-get installs and removes the package only in CI as root (a machine that is thrown away);
-# there `sudo` is a plain call when the machine has none, and apt-get's question is answered
-# yes, as a user at the terminal would. Elsewhere the package is made and the lines that need
-# sudo are left out.
+# apt-get runs only in CI as root (a machine that is thrown away), where the steps run as
+# written with no sudo at all, as on a fresh Debian 12 that has none; apt-get's question is
+# answered yes, as a user at the terminal would. Elsewhere the package is made and the apt-get
+# lines are left out. The line each apt-get step chooses its sudo by is run as root and as
+# another user, and must choose none for root and sudo for the user.
 #
 #   tests/package/readme_steps_test.sh        # from anywhere in the checkout
 set -euo pipefail
@@ -51,9 +52,9 @@ run_step() {
     status=1
     return
   fi
-  if [[ $1 == package-* ]] && ((!as_root_in_ci)); then
-    text=$(grep -v '^sudo ' <<<"$text" || true)
-    echo "skipped: the sudo lines of step $1 (installing runs only in CI as root)"
+  if [[ $1 == package-* || $1 == system-packages ]] && ((!as_root_in_ci)); then
+    text=$(grep -v 'apt-get' <<<"$text" || true)
+    echo "skipped: the apt-get lines of step $1 (installing runs only in CI as root)"
   fi
   echo "== step $1:"
   sed 's/^/   /' <<<"$text"
@@ -63,9 +64,22 @@ run_step() {
   if ((status != 0)); then tail -n 20 "$work/$1.out" >&2; fi
 }
 
-if ((as_root_in_ci)) && ! command -v sudo >/dev/null; then
-  sudo() { "$@"; }
-  export -f sudo
+# The line that chooses sudo, as root and as a user (nobody, where root can become it).
+for name in system-packages package-install package-uninstall; do
+  choice=$(step_text "$name" | grep -m 1 '^sudo=' || true)
+  check "$name: chooses its sudo" test -n "$choice"
+  check "$name: root needs no sudo" test "$(bash -c "$choice"$'\necho "[$sudo]"')" = "[]"
+  if [[ $(id -u) == 0 ]] && command -v setpriv >/dev/null; then
+    check "$name: a user goes through sudo" test "$(setpriv --reuid=65534 --regid=65534 \
+      --clear-groups bash -c "$choice"$'\necho "[$sudo]"')" = "[sudo]"
+  fi
+done
+
+run_step system-packages
+check "system-packages: status 0" test "$status" = 0
+if ((as_root_in_ci)); then
+  check "system-packages: git is installed" command -v git
+  check "system-packages: man is installed" command -v man
 fi
 
 run_step demo

@@ -83,15 +83,11 @@ void state_reason(Runtime& rt) {
 
 // Printing never fails, and the outputs are whole; but whoever kept the screen in a file is
 // told that it is cut, on one line at the very end (after the held screen is written, since a
-// standard output on disk takes its bytes only then):
-//   velko: warning: standard output: N bytes of the screen were lost (HOST REASON)
+// standard output on disk takes its bytes only then).
 void warn_of_lost_output(Runtime& rt) {
   StreamLoss loss = rt.host.release_standard_streams();
-  if (loss.bytes == 0 || !rt.errors.output_redirected) return;
-  std::string reason(host_reason(loss.error));
-  rt.host.write_standard_error("velko: warning: standard output: " + std::to_string(loss.bytes) +
-                               (loss.bytes == 1 ? " byte" : " bytes") + " of the screen were lost" +
-                               (reason.empty() ? "" : " (" + reason + ")") + "\n");
+  if (rt.errors.output_redirected)
+    rt.host.write_standard_error(lost_output_warning(loss, "the screen"));
 }
 
 // An error while the files close is never trapped now: it gets its report, and the closing
@@ -110,6 +106,14 @@ void close_every_file(Runtime& rt) {
 }
 
 }  // namespace
+
+std::string lost_output_warning(StreamLoss loss, std::string_view what) {
+  if (loss.bytes == 0) return {};
+  std::string reason(host_reason(loss.error));
+  return "velko: warning: standard output: " + std::to_string(loss.bytes) +
+         (loss.bytes == 1 ? " byte" : " bytes") + " of " + std::string(what) + " were lost" +
+         (reason.empty() ? "" : " (" + reason + ")") + "\n";
+}
 
 void write_direct(Runtime& rt, std::string_view text) {
   rt.console.write_direct(text);
