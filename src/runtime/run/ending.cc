@@ -63,7 +63,7 @@ void state_reason(Runtime& rt) {
   if (std::uint16_t first = rt.errors.first_error) {
     const FailureCause& cause = rt.errors.first_cause;
     char number[32];
-    if (first < 0x100) {
+    if (first < kEndOfRunTimeErrors) {
       std::snprintf(number, sizeof number, "run-time error %u", unsigned{first});
     } else {
       std::snprintf(number, sizeof number, "internal error 0x%04X", unsigned{first});
