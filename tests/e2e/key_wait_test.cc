@@ -57,10 +57,6 @@ TEST(KeyWait, ATwoByteCharacterIsOneKey) {
     ASSERT_TRUE(pty.wait_for(kPrompt));
     sleep_ms(300);  // past the pause
     pty.type(key);
-    // On a loaded machine the pause can outlast the sleep, and the key is then thrown away as
-    // one typed before it: the key again, until the run has ended.
-    for (int i = 0; i < 5 && !pty.wait_for("@@status", 1000); ++i)
-      pty.type(key);
     EXPECT_EQ(pty.wait(), 0);
     EXPECT_NE(pty.output().find("@@status 62"), std::string::npos);
     EXPECT_EQ(left_over(pty), "");

@@ -371,10 +371,18 @@ TEST(RealFaults, AFifoSourceShowsTheBannerBeforeItIsFedAndAKilledRunKeepsIt) {
     SCOPED_TRACE(redirection);
     ScratchDirectory scratch;
     ASSERT_EQ(::mkfifo((scratch / "LOG.1").c_str(), 0600), 0);
-    std::string pid = shell("cd " + shell_quoted(scratch.path()) + " && { " + kVelko +
-                            " LOG.1 </dev/null 2>/dev/null " + redirection + " & echo $!; }");
+    // velko's own process id goes into velko.pid: it alone is killed, never another test's run.
+    std::string pid = shell("cd " + shell_quoted(scratch.path()) +
+                            " && { sh -c 'echo $$ >velko.pid; exec \"$0\" LOG.1 </dev/null "
+                            "2>/dev/null' " +
+                            shell_quoted(kVelko) + " " + redirection + " & echo $!; }");
     ASSERT_FALSE(pid.empty());
     pid.pop_back();
+    for (int i = 0; i < 250 && scratch.read("velko.pid").value_or("").empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string velko_pid = scratch.read("velko.pid").value_or("");
+    ASSERT_FALSE(velko_pid.empty());
+    velko_pid.pop_back();
     bool piped = redirection[0] == '|';
     const std::string shown = piped ? testing::crlf(testing::banner("LOG.1")) : "";
     for (int i = 0;
@@ -384,11 +392,8 @@ TEST(RealFaults, AFifoSourceShowsTheBannerBeforeItIsFedAndAKilledRunKeepsIt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(scratch.read("out"), shown) << "before the run waits for its log";
-    // Through the pipe, the run is the pipeline's first process: kill velko itself, known
-    // from the runs of other tests by its working directory.
-    shell("for p in $(pgrep -f " + shell_quoted("^" + kVelko + " LOG.1$") + "); do " +
-          "[ \"$(readlink -f /proc/$p/cwd)\" = \"$(readlink -f " + shell_quoted(scratch.path()) +
-          ")\" ] && kill -TERM $p; done 2>/dev/null; kill -TERM " + pid + " 2>/dev/null");
+    // Through the pipe, the run is the pipeline's first process: kill velko itself.
+    shell("kill -TERM " + velko_pid + " " + pid + " 2>/dev/null");
     for (int i = 0; i < 250 && shell("kill -0 " + pid + " 2>/dev/null && echo on") == "on\n"; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(scratch.read("out"), shown) << "after the run is killed";
