@@ -42,6 +42,9 @@ HostFileInfo info_of(const struct stat& st) {
   return info;
 }
 
+// What open_output_with_care answers for an entry that changed between its look and its open.
+constexpr int kLookAgain = -2;
+
 bool would_block(int error) {
   return error == EAGAIN || error == EWOULDBLOCK;
 }
@@ -104,8 +107,8 @@ HostResult<HostHandle> LinuxHost::open_path(const std::string& path, int flags, 
         note_opened(fd);
         return {fd, 0};
       }
+      if (fd == kLookAgain) continue;
       error = errno;
-      if (error == EAGAIN && writing) continue;
       if (error == ELOOP && follow) {
         Descriptor entry(retry([&] {
           return ::openat(walk.directory(), walk.last(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
@@ -144,9 +147,12 @@ int LinuxHost::open_output_with_care(PathWalk& walk, int flags) {
   if (::fstat(fd, &opened) != 0 || opened.st_dev != looked.st_dev ||
       opened.st_ino != looked.st_ino) {
     ::close(fd);
-    int again = walk.try_again();
-    errno = again ? again : EAGAIN;  // swapped since it was looked at: looked at again
-    return -1;
+    // Swapped since it was looked at: looked at again, as often as a path may hold links.
+    if (int error = walk.try_again()) {
+      errno = error;
+      return -1;
+    }
+    return kLookAgain;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;

@@ -89,7 +89,8 @@ class LinuxHost final : public Host {
                                    unsigned permissions = 0);
   // The last entry of a walk opened for writing in a directory others may write: looked at
   // before it is opened, and the file opened the file looked at. -1 with errno set when it is
-  // not opened, and ELOOP for a link, which `walk` may follow.
+  // not opened, ELOOP for a link, which `walk` may follow, and kLookAgain for an entry swapped
+  // between the look and the open.
   int open_output_with_care(PathWalk& walk, int flags);
   // The standard stream's bytes, written now or held until the process ends.
   void write_stream(StandardStream stream, std::string_view bytes);
