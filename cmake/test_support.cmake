@@ -1,6 +1,7 @@
 # The pieces that the tests, the fuzz targets and the benchmarks share, each built once:
 #   velko_fake_host          the in-memory host (tests/support/fake_host.*)
-#   velko_test_shell         running a shell command, quoting for the shell, feeding a FIFO
+#   velko_test_shell         running a shell command, quoting for the shell, feeding a FIFO,
+#                            the commands of a hint line
 #   velko_test_pty           a child process on a pseudo-terminal that the test plays
 #   velko_emulated_terminal  the console drawing into libvterm, which the tests need; the fuzz
 #                            and benchmark builds go without it where libvterm is missing
@@ -18,7 +19,8 @@ add_library(velko_fake_host STATIC ${VELKO_TEST_SUPPORT}/fake_host.cc)
 target_include_directories(velko_fake_host PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(velko_fake_host PUBLIC velko_ansi_codes)
 
-add_library(velko_test_shell STATIC ${VELKO_TEST_SUPPORT}/shell.cc ${VELKO_TEST_SUPPORT}/fifo.cc)
+add_library(velko_test_shell STATIC ${VELKO_TEST_SUPPORT}/shell.cc ${VELKO_TEST_SUPPORT}/fifo.cc
+            ${VELKO_TEST_SUPPORT}/hint_commands.cc)
 target_include_directories(velko_test_shell PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 
 add_library(velko_test_pty STATIC ${VELKO_TEST_SUPPORT}/pty.cc)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/hint_commands.h"
 #include "support/screens.h"
 #include "support/shell.h"
 #include "velko_process.h"
@@ -21,14 +22,10 @@ using testing::crlf;
 using testing::error_screen;
 using testing::lf;
 using testing::Lines;
+using testing::remedies_of;
+using testing::replaced;
 using testing::shell_quoted;
 using testing::success_screen;
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-    text.replace(at, from.size(), to);
-  return text;
-}
 
 const std::string kLog = "Z 1024 DSZ.COM\r\nz 512 notes.txt\r\n";
 
@@ -260,22 +257,6 @@ const HintCase kHintCases[] = {
       "give the log a short name with a link"},
      false},
 };
-
-// The commands of a hint: each way it offers ends with one, after its last ": ", and the ways
-// are told apart by "; or ".
-Lines remedies_of(const std::string& errors) {
-  std::size_t hint = errors.find("velko: hint: ");
-  std::size_t end = errors.find('\n', hint);
-  std::string line = errors.substr(hint, end - hint);
-  Lines commands;
-  for (std::size_t start = 0; start != std::string::npos;) {
-    std::size_t next = line.find("; or ", start);
-    std::string way = line.substr(start, next == std::string::npos ? next : next - start);
-    commands.push_back(way.substr(way.rfind(": ") + 2));
-    start = next == std::string::npos ? next : next + 5;
-  }
-  return commands;
-}
 
 // The files a case makes before its run.
 void make_case(const ScratchDirectory& dir, const HintCase& c) {

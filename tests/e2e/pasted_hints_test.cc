@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/hint_commands.h"
 #include "support/screens.h"
 #include "support/shell.h"
 #include "velko_process.h"
@@ -20,13 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Lines;
+using testing::remedies_of;
+using testing::replaced;
 using testing::shell_quoted;
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-    text.replace(at, from.size(), to);
-  return text;
-}
 
 // The shell every command of a case runs in: velko on the PATH, a UTF-8 locale, the home
 // directory home/ and CDPATH the tree decoy/, both in the scratch directory, which is the
@@ -307,23 +304,6 @@ const PastedCase kCases[] = {
       "made); split it without their limit: velko --large big.1"},
      false},
 };
-
-// The commands of a hint: each way it offers ends with one, after its last ": ", and the ways
-// are told apart by "; or ". None for a hint that offers no command.
-Lines remedies_of(const std::string& errors) {
-  std::size_t hint = errors.find("velko: hint: ");
-  if (hint == std::string::npos) return {};
-  std::size_t end = errors.find('\n', hint);
-  std::string line = errors.substr(hint, end - hint);
-  Lines commands;
-  for (std::size_t start = 0; start != std::string::npos;) {
-    std::size_t next = line.find("; or ", start);
-    std::string way = line.substr(start, next == std::string::npos ? next : next - start);
-    commands.push_back(way.substr(way.rfind(": ") + 2));
-    start = next == std::string::npos ? next : next + 5;
-  }
-  return commands;
-}
 
 // The case's files in `dir`, with ro/ mounted read-only for a case that asks for it; the
 // mount goes with the object.
