@@ -134,6 +134,7 @@ class LinuxHost final : public Host {
   termios mode_{};                    // the settings now: the run's, or the key wait's
   FindAnswer late_answer_ = nullptr;  // an answer still to come, until owed_until_
   std::chrono::steady_clock::time_point owed_until_{};
+  std::optional<bool> utf8_;  // whether the locale's character set is UTF-8, once probed
 };
 
 }  // namespace velko

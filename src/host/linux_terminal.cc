@@ -118,7 +118,11 @@ std::unique_ptr<TerminalCodes> LinuxHost::terminal_codes() {
 }
 
 bool LinuxHost::uses_utf8() {
-  return in_users_locale([] { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; });
+  // The locale is read from the environment, which the run never changes: one probe holds.
+  if (!utf8_) {
+    utf8_ = in_users_locale([] { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; });
+  }
+  return *utf8_;
 }
 
 std::vector<std::string> LinuxHost::in_locale(std::span<const char32_t> characters) {
@@ -236,6 +240,9 @@ std::string LinuxHost::ask_terminal(std::string_view query, FindAnswer find, int
   input.read_waiting_keys();
   input.expect_answer();
   write_file(fd, query.data(), query.size());
+  // While the answer travels, the start-up's own work that needs no answer: the locale probe
+  // then costs the run nothing.
+  uses_utf8();
   input.read_until(find, deadline);
   std::string answer = input.take_answer(find);
   if (answer.empty()) {

@@ -476,11 +476,12 @@ std::unique_ptr<Display> open_terminal_display(TerminalHost& host) {
   g.rows = size.rows >= 2 ? std::min(size.rows, kMaxRows) : kDefaultRows;
   options.screen_rows = size.rows >= 2 ? size.rows : g.rows;
   options.screen_columns = size.columns > 0 ? size.columns : g.width;
-  options.glyphs = GlyphTable::for_locale_of(host);
   options.colour = !asks_for_no_colour(host);
 
   auto cursor =
       parse_cursor_reply(host.ask_terminal(codes->cursor_query(), find_cursor_reply, kAnswerMs));
+  // After the query, whose wait the host spends on the locale's probe.
+  options.glyphs = GlyphTable::for_locale_of(host);
   options.answers = cursor.has_value();
   g.cursor_row = cursor ? std::clamp(cursor->row, 1, g.rows) : g.rows;
   g.cursor_column = cursor ? std::clamp(cursor->column, 1, g.width + 1) : 1;
