@@ -13,34 +13,32 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/both_passes.h"
 #include "support/emulated_terminal.h"
 #include "support/fifo.h"
 #include "support/pty.h"
+#include "support/sleep.h"
+#include "support/velko_binary.h"
 #include "velko_process.h"
 
 namespace velko::e2e {
 namespace {
 
+using testing::feed_both_passes;
+using testing::kLog;
 using testing::kReportLeftOver;
+using testing::kVelko;
 using testing::Pty;
 using testing::same_settings;
 using testing::settings_of;
+using testing::sleep_ms;
 using testing::TerminalEmulator;
-
-const std::string kVelko = VELKO_BINARY;
-const std::string kLog = "A upper\r\nb lower\r\n";
-
-void sleep_ms(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 // Runs velko on LOG.1 in `dir` under sh on `pty`, then reports its status and, in hex, what it
 // left in the terminal's input for the next reader.
@@ -69,18 +67,6 @@ int row_of(const std::vector<std::string>& screen, const std::string& text) {
     if (screen[r] == text) return static_cast<int>(r) + 1;
   }
   return 0;
-}
-
-// Gives the run on the FIFO `name` kLog for each of its passes, waiting at most `deadline_ms`
-// for the run to open it.
-void feed_both_passes(const ScratchDirectory& dir, const std::string& name = "LOG.1",
-                      int deadline_ms = 1000) {
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int i = 0; i < 500 && pass == 1 && dir.read(name + "U").value_or("") != "A upper\r\n"; ++i)
-      sleep_ms(10);
-    ASSERT_TRUE(testing::feed_fifo(dir / name, kLog, pass == 0 ? deadline_ms : 1000))
-        << name << ": pass " << pass + 1 << " never read";
-  }
 }
 
 const std::vector<std::string> kXterm = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
@@ -118,7 +104,7 @@ TEST(PtyRun, AnAnswerTooLateIsNeitherShownNorLeftForTheShell) {
   pty.type("\033[5;1R");
   sleep_ms(100);
   pty.type("k");
-  feed_both_passes(dir);
+  feed_both_passes(dir / "LOG.1");
   EXPECT_EQ(pty.wait(), 0);
   auto screen = screen_of(pty);
   // Drawn from the window's bottom row, as for a terminal that does not answer: its last line
@@ -293,7 +279,7 @@ TEST(PtyRun, RunsAtOnceOnOneTerminalLeaveItAsItWas) {
     pty.start_program({"/bin/sh", "-c", script}, {"TERM=dumb", "LC_ALL=C.UTF-8"}, dir.path());
     sleep_ms(1000);  // both runs have started
     for (const std::string& log : row.endings)
-      feed_both_passes(dir, log, 5000);
+      feed_both_passes(dir / log, {}, 5000);
     EXPECT_EQ(pty.wait(), 0);
     EXPECT_EQ(count_of(pty.output(), "Conversion complete."), 2u);
     EXPECT_TRUE(same_settings(settings_of(pty.terminal()), before));

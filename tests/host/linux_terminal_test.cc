@@ -16,18 +16,19 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "host/linux_host.h"
 #include "runtime/console/cursor_reply.h"
 #include "support/fifo.h"
 #include "support/pty.h"
+#include "support/sleep.h"
 
 namespace velko {
 namespace {
 
 using testing::same_settings;
 using testing::settings_of;
+using testing::sleep_ms;
 
 using testing::Pty;
 namespace fs = std::filesystem;
@@ -78,12 +79,8 @@ void wait_for_input(std::size_t count) {
     if (::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting >= static_cast<int>(count)) {
       return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    sleep_ms(10);
   }
-}
-
-void sleep_ms(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 TEST(LinuxTerminal, IsTakenForTheRunAndGivenBackExactly) {

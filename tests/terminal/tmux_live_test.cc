@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "support/screens.h"
+#include "support/sleep.h"
+#include "support/velko_binary.h"
 #include "tmux_pane.h"
 
 namespace velko {
@@ -20,13 +22,13 @@ namespace {
 using testing::expect_rows;
 using testing::feed_both_passes;
 using testing::kScreen;
+using testing::kVelko;
 using testing::Pane;
 using testing::PaneRow;
 using testing::run_command;
 using testing::sleep_ms;
 using testing::text_of;
 
-const std::string kVelko = VELKO_BINARY;
 const int kBannerRows = 6;
 
 // After the run: the status, what the run left in the terminal's input, the settings.
@@ -296,11 +298,7 @@ TEST_F(Live, ARunStartedWhileAnotherIsStoppedHasTheTerminalAtOnce) {
   for (int i = 0; i < 25 && settings.find(" -echo ") == std::string::npos; ++i, sleep_ms(100))
     settings = " " + run_command("stty -F " + tty + " -a") + " ";
   EXPECT_NE(settings.find(" -echo "), std::string::npos) << settings;
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int i = 0; i < 250 && pass == 1 && pane.file("B.1U") != "A upper\r\n"; ++i)
-      sleep_ms(20);
-    ASSERT_TRUE(testing::feed_fifo(pane.dir() / "B.1", testing::kLog, 5000));
-  }
+  feed_both_passes((pane.dir() / "B.1").string(), {}, 5000);
   ASSERT_TRUE(pane.wait_for_text("Conversion complete."));
   pane.send_keys("'kill %1' Enter");
 }
