@@ -97,6 +97,7 @@ inline const Lines kScreen = success_lines("LOG.1", {"A upper"}, {"b lower"});
 inline void feed_both_passes(Pane& pane, const std::function<void()>& between = {}) {
   feed_both_passes((pane.dir() / "LOG.1").string(), between);
 }
+
 // Expects the pane's first rows to show `rows`, without trailing blanks.
 void expect_rows(Pane& pane, const std::vector<std::string>& rows);
 
