@@ -11,16 +11,16 @@
 #include "support/emulated_terminal.h"
 #include "support/pty.h"
 #include "support/shell.h"
+#include "support/velko_binary.h"
 #include "velko_process.h"
 
 namespace velko::e2e {
 namespace {
 
+using testing::kVelko;
 using testing::Pty;
 using testing::shell_quoted;
 using testing::TerminalEmulator;
-
-const std::string kVelko = VELKO_BINARY;
 
 // Builds the Japanese locale in EUC-JP under `directory`, for LOCPATH; "" when it is there,
 // else why it cannot be built here.

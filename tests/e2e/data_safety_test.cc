@@ -9,20 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "support/fifo.h"
 #include "support/shell.h"
+#include "support/sleep.h"
+#include "support/velko_binary.h"
 #include "velko_process.h"
 
 namespace velko::e2e {
 namespace {
 
-const std::string kVelko = VELKO_BINARY;
-
+using testing::kVelko;
 using testing::shell_quoted;
+using testing::sleep_ms;
 
 std::string shell(const std::string& command) {
   return testing::run_command(command);
@@ -152,7 +152,7 @@ TEST(DataSafety, AnOutputThatAnotherRunWritesIsRefusedUntilThatRunEnds) {
   ASSERT_EQ(::write(fifo, "Z first\r\n", 9), 9);
   bool held = false;
   for (int i = 0; i < 250 && !(held = locked_elsewhere(scratch / "LOG.1U")); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    sleep_ms(20);
   EXPECT_TRUE(held) << "the first run holds its output under a lock";
 
   Finished second = run_velko(scratch.path(), {"LOG.2"});

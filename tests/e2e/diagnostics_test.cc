@@ -12,6 +12,7 @@
 #include "support/hint_commands.h"
 #include "support/screens.h"
 #include "support/shell.h"
+#include "support/velko_binary.h"
 #include "velko_process.h"
 
 namespace velko::e2e {
@@ -305,7 +306,7 @@ TEST_P(Hint, NamesTheCauseAndItsRemedyWorks) {
     make_case(fresh, c);
     fs::create_directory(fresh / "home");
     std::map<std::string, std::string> made = fresh.entries();
-    std::string bin = fs::path(VELKO_BINARY).parent_path();
+    std::string bin = fs::path(testing::kVelko).parent_path();
     std::string script =
         "cd " + shell_quoted(fresh.path()) + " && export PATH=" + shell_quoted(bin) +
         ":\"$PATH\" HOME=" + shell_quoted(fresh / "home") + " && { " +
@@ -378,7 +379,7 @@ TEST(LineFeedWarning, ItsCommandSplitsTheLogByItsLines) {
     std::size_t command = run.errors.rfind(": ");
     ASSERT_NE(command, std::string::npos);
     std::string remedy = run.errors.substr(command + 2, run.errors.size() - command - 3);
-    std::string bin = fs::path(VELKO_BINARY).parent_path();
+    std::string bin = fs::path(testing::kVelko).parent_path();
     std::string script = "cd " + shell_quoted(dir.path()) + " && export PATH=" + shell_quoted(bin) +
                          ":\"$PATH\" && { " + remedy + "; } </dev/null >/dev/null 2>&1; echo $?";
     EXPECT_EQ(testing::run_command("bash -c " + shell_quoted(script)), "0\n") << remedy;

@@ -10,12 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "support/pty.h"
+#include "support/sleep.h"
 #include "velko_process.h"
 
 namespace velko::e2e {
@@ -23,10 +22,7 @@ namespace {
 
 using testing::same_settings;
 using testing::settings_of;
-
-void sleep_ms(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+using testing::sleep_ms;
 
 // A pseudo-terminal that nobody has as a controlling terminal: a terminal device that a run
 // can be given by name.

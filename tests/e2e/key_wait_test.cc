@@ -9,28 +9,25 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "support/fifo.h"
 #include "support/pty.h"
+#include "support/sleep.h"
+#include "support/velko_binary.h"
 #include "velko_process.h"
 
 namespace velko::e2e {
 namespace {
 
 using testing::kReportLeftOver;
+using testing::kVelko;
 using testing::Pty;
+using testing::sleep_ms;
 
-const std::string kVelko = VELKO_BINARY;
 // An upper item, then an item of blanks at the end: error 62 with "A" still in the buffer.
 const std::string kFailingLog = "A\r\nz, ";
 const std::string kPrompt = "Hit any key to return to system";
-
-void sleep_ms(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 // Runs velko on LOG.1 in `dir` under sh on `pty` with no room for any file, answers its cursor
 // query, and has the script report the status and, in hex, what was left in the terminal's

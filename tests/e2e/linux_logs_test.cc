@@ -15,6 +15,7 @@
 
 #include "support/screens.h"
 #include "support/shell.h"
+#include "support/velko_binary.h"
 #include "velko_process.h"
 
 namespace velko::e2e {
@@ -279,7 +280,7 @@ TEST(LongNames, TheRunsOwnFilesAreRefusedAsOutputsAndNamedAsTyped) {
     ScratchDirectory dir;
     dir.write("dsz.log", log);
     std::string status =
-        run_command("cd " + shell_quoted(dir.path()) + " && " + shell_quoted(VELKO_BINARY) +
+        run_command("cd " + shell_quoted(dir.path()) + " && " + shell_quoted(testing::kVelko) +
                     " --long-names dsz.log >>dsz.log 2>/dev/null </dev/null; echo $?");
     EXPECT_EQ(status, "55\n");
     EXPECT_EQ(dir.read("dsz.log"), log);

@@ -8,12 +8,15 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/hint_commands.h"
 #include "support/screens.h"
 #include "support/shell.h"
+#include "support/small_disk.h"
+#include "support/velko_binary.h"
 #include "velko_process.h"
 
 namespace velko::e2e {
@@ -29,7 +32,7 @@ using testing::shell_quoted;
 // directory home/ and CDPATH the tree decoy/, both in the scratch directory, which is the
 // current one. `log NAME` writes the case's log, `other NAME` a log of other items.
 std::string prelude(const std::string& directory) {
-  std::string bin = fs::path(VELKO_BINARY).parent_path();
+  std::string bin = fs::path(testing::kVelko).parent_path();
   return "cd " + shell_quoted(directory) +
          " && mkdir -p home decoy && export PATH=" + shell_quoted(bin) +
          ":\"$PATH\" LC_ALL=C.UTF-8 HOME=" + shell_quoted(directory) +
@@ -312,14 +315,11 @@ class CaseFiles {
   CaseFiles(const ScratchDirectory& dir, const PastedCase& c) : dir_(dir) {
     std::string setup = c.setup;
     if (c.read_only_mount) {
-      mounted_ = shell("mkdir ro && mount -t tmpfs -o size=64k tmpfs ro && echo ok") == "ok\n";
+      read_only_.emplace(dir / "ro", "64k");
       setup += " && mount -o remount,ro ro";
-      if (!mounted_) return;
+      if (!read_only_->mounted()) return;
     }
     made_ = shell("{ true\n" + setup + "\n} && echo ok") == "ok\n";
-  }
-  ~CaseFiles() {
-    if (mounted_) shell("umount -l ro");
   }
   bool made() const { return made_; }
   std::string shell(const std::string& command) const {
@@ -328,7 +328,7 @@ class CaseFiles {
 
  private:
   const ScratchDirectory& dir_;
-  bool mounted_ = false;
+  std::optional<testing::SmallDisk> read_only_;
   bool made_ = false;
 };
 

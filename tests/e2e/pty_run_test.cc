@@ -13,51 +13,59 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/both_passes.h"
 #include "support/emulated_terminal.h"
 #include "support/fifo.h"
 #include "support/pty.h"
+#include "support/sleep.h"
+#include "support/velko_binary.h"
 #include "velko_process.h"
 
 namespace velko::e2e {
 namespace {
 
+using testing::feed_both_passes;
+using testing::kLog;
 using testing::kReportLeftOver;
+using testing::kVelko;
 using testing::Pty;
 using testing::same_settings;
 using testing::settings_of;
+using testing::sleep_ms;
 using testing::TerminalEmulator;
 
-const std::string kVelko = VELKO_BINARY;
-const std::string kLog = "A upper\r\nb lower\r\n";
-
-void sleep_ms(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-// Runs velko on LOG.1 in `dir` under sh on `pty`, then reports its status and, in hex, what it
-// left in the terminal's input for the next reader.
-void start(Pty& pty, const ScratchDirectory& dir, const std::vector<std::string>& environment,
-           bool read_what_is_left = true) {
-  std::string script = kVelko + " LOG.1; echo \"@@status $?\"";
+// A script that runs the shell command `run`, then reports its status and, should
+// `read_what_is_left`, in hex what it left in the terminal's input for the next reader.
+std::string reporting(const std::string& run, bool read_what_is_left = true) {
+  std::string script = run + "; echo \"@@status $?\"";
   if (read_what_is_left) {
     script += "; " + std::string(kReportLeftOver);
   }
-  pty.start_program({"/bin/sh", "-c", script}, environment, dir.path());
+  return script;
 }
 
-// The terminal as velko left it: everything it wrote before the script's report.
+// Runs `run`, velko on LOG.1 unless told otherwise, in `dir` under sh on `pty`, reporting as
+// `reporting` does.
+void start(Pty& pty, const ScratchDirectory& dir, const std::vector<std::string>& environment,
+           bool read_what_is_left = true, const std::string& run = kVelko + " LOG.1") {
+  pty.start_program({"/bin/sh", "-c", reporting(run, read_what_is_left)}, environment, dir.path());
+}
+
+// What velko wrote: everything before the script's report.
+std::string written(const Pty& pty) {
+  return pty.output().substr(0, pty.output().find("@@status"));
+}
+
+// The terminal as velko left it.
 std::vector<std::string> screen_of(const Pty& pty, int rows = 25) {
   TerminalEmulator terminal(80, rows);
-  const std::string& out = pty.output();
-  terminal.feed(std::string_view(out).substr(0, out.find("@@status")));
+  terminal.feed(written(pty));
   std::vector<std::string> shown;
   for (int r = 1; r <= rows; ++r)
     shown.push_back(terminal.row_text(r));
@@ -71,19 +79,8 @@ int row_of(const std::vector<std::string>& screen, const std::string& text) {
   return 0;
 }
 
-// Gives the run on the FIFO `name` kLog for each of its passes, waiting at most `deadline_ms`
-// for the run to open it.
-void feed_both_passes(const ScratchDirectory& dir, const std::string& name = "LOG.1",
-                      int deadline_ms = 1000) {
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int i = 0; i < 500 && pass == 1 && dir.read(name + "U").value_or("") != "A upper\r\n"; ++i)
-      sleep_ms(10);
-    ASSERT_TRUE(testing::feed_fifo(dir / name, kLog, pass == 0 ? deadline_ms : 1000))
-        << name << ": pass " << pass + 1 << " never read";
-  }
-}
-
 const std::vector<std::string> kXterm = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
+const std::vector<std::string> kDumb = {"TERM=dumb", "LC_ALL=C.UTF-8"};
 
 // Sends signal `name` to the velko that the shell `shell` runs.
 void run_velko_signal(const std::string& name, pid_t shell) {
@@ -91,18 +88,32 @@ void run_velko_signal(const std::string& name, pid_t shell) {
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+const std::vector<std::string> kUnknown = {"TERM=no-such-terminal", "LC_ALL=C.UTF-8"};
+
+// An answer slower than a local terminal's, from a terminal of a known kind and from one of
+// unknown kind, is well within the wait.
 TEST(PtyRun, AnAnswerFromASlowLinkIsWaitedFor) {
-  ScratchDirectory dir;
-  dir.write("LOG.1", kLog);
-  Pty pty;
-  start(pty, dir, kXterm);
-  ASSERT_TRUE(pty.wait_for("\033[6n"));
-  sleep_ms(400);  // slower than a local terminal, well within the wait
-  pty.type("\033[5;1R");
-  EXPECT_EQ(pty.wait(), 0);
-  auto screen = screen_of(pty);
-  EXPECT_EQ(row_of(screen, "Tarnwick"), 6) << "drawn from row 5, where the cursor was";
-  EXPECT_EQ(left_over(pty), "");
+  struct {
+    const char* what;
+    const std::vector<std::string>& environment;
+    int answer_after_ms;
+  } const rows[] = {
+      {"xterm", kXterm, 400},
+      {"a terminal of unknown kind", kUnknown, 500},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ScratchDirectory dir;
+    dir.write("LOG.1", kLog);
+    Pty pty;
+    start(pty, dir, row.environment);
+    ASSERT_TRUE(pty.wait_for("\033[6n"));
+    sleep_ms(row.answer_after_ms);
+    pty.type("\033[5;1R");
+    EXPECT_EQ(pty.wait(), 0);
+    EXPECT_EQ(row_of(screen_of(pty), "Tarnwick"), 6) << "drawn from row 5, where the cursor was";
+    EXPECT_EQ(left_over(pty), "");
+  }
 }
 
 TEST(PtyRun, AnAnswerTooLateIsNeitherShownNorLeftForTheShell) {
@@ -118,7 +129,7 @@ TEST(PtyRun, AnAnswerTooLateIsNeitherShownNorLeftForTheShell) {
   pty.type("\033[5;1R");
   sleep_ms(100);
   pty.type("k");
-  feed_both_passes(dir);
+  feed_both_passes(dir / "LOG.1");
   EXPECT_EQ(pty.wait(), 0);
   auto screen = screen_of(pty);
   // Drawn from the window's bottom row, as for a terminal that does not answer: its last line
@@ -129,31 +140,13 @@ TEST(PtyRun, AnAnswerTooLateIsNeitherShownNorLeftForTheShell) {
   EXPECT_EQ(left_over(pty), "k");
 }
 
-const std::vector<std::string> kUnknown = {"TERM=no-such-terminal", "LC_ALL=C.UTF-8"};
-
-// A terminal of unknown kind on a slow link: half a second is within the wait.
-TEST(PtyRun, AnUnknownTerminalsLateAnswerIsWaitedFor) {
-  ScratchDirectory dir;
-  dir.write("LOG.1", kLog);
-  Pty pty;
-  start(pty, dir, kUnknown);
-  ASSERT_TRUE(pty.wait_for("\033[6n"));
-  sleep_ms(500);
-  pty.type("\033[5;1R");
-  EXPECT_EQ(pty.wait(), 0);
-  EXPECT_EQ(row_of(screen_of(pty), "Tarnwick"), 6) << "drawn from row 5, where the cursor was";
-  EXPECT_EQ(left_over(pty), "");
-}
-
 // The run that asked reaches its key-wait prompt before the answer comes: the answer is not
 // the key, and the run waits on for one.
 TEST(PtyRun, AnAnswerAtTheKeyWaitIsNotTheKey) {
   ScratchDirectory dir;
   dir.write("LOG.1", "A\r\nz, ");  // the ending's write-out finds the file-size limit
   Pty pty;
-  std::string script = "(ulimit -f 0; exec " + kVelko + " LOG.1); echo \"@@status $?\"; " +
-                       std::string(kReportLeftOver);
-  pty.start_program({"/bin/sh", "-c", script}, kXterm, dir.path());
+  start(pty, dir, kXterm, true, "(ulimit -f 0; exec " + kVelko + " LOG.1)");
   ASSERT_TRUE(pty.wait_for("\033[6n"));
   // The cursor query goes unanswered: the prompt comes after its time-out, the ending and the
   // report, later on a loaded machine.
@@ -169,15 +162,16 @@ TEST(PtyRun, AnAnswerAtTheKeyWaitIsNotTheKey) {
   EXPECT_EQ(left_over(pty), "");
 }
 
+// velko on LOG.1 after half a second in which the keys typed are not echoed.
+const std::string kTypedAhead = "stty -echo; sleep 0.5; " + kVelko + " LOG.1";
+
 // Keys typed before the run, then an ending signal while it waits for the answer: the keys
 // go back to the terminal's input before the run ends.
 TEST(PtyRun, AnEndingSignalDuringTheQueryKeepsTheKeysTypedAhead) {
   ScratchDirectory dir;
   dir.write("LOG.1", kLog);
   Pty pty;
-  std::string script = "stty -echo; sleep 0.5; " + kVelko + " LOG.1; echo \"@@status $?\"; " +
-                       std::string(kReportLeftOver);
-  pty.start_program({"/bin/sh", "-c", script}, kXterm, dir.path());
+  start(pty, dir, kXterm, true, kTypedAhead);
   sleep_ms(200);
   pty.type("ls -l\rdat");
   ASSERT_TRUE(pty.wait_for("\033[6n"));
@@ -205,7 +199,7 @@ TEST(PtyRun, BreakSignalsDuringTheQueryAreIgnored) {
   EXPECT_NE(pty.output().find("@@status 0"), std::string::npos);
   EXPECT_TRUE(same_settings(settings_of(pty.terminal()), before));
   TerminalEmulator terminal(80, 25);
-  terminal.feed(pty.output().substr(0, pty.output().find("@@status")));
+  terminal.feed(written(pty));
   EXPECT_EQ(terminal.cursor(), "15,1 shown");
 }
 
@@ -230,7 +224,7 @@ TEST(PtyRun, ANonBlockingTerminalThatFallsBehindLosesNothing) {
   EXPECT_EQ(row_of(screen, "Z line 249 " + std::string(60, 'x')), 18);
   EXPECT_EQ(row_of(screen, "Z line 232 " + std::string(60, 'x')), 1);
   TerminalEmulator terminal(80, 25);
-  terminal.feed(pty.output().substr(0, pty.output().find("@@status")));
+  terminal.feed(written(pty));
   EXPECT_EQ(terminal.cursor(), "24,1 shown") << "the ending's restore, whole";
 }
 
@@ -238,9 +232,9 @@ TEST(PtyRun, UnderTermDumbALogsControlsAreShownNotObeyed) {
   ScratchDirectory dir;
   dir.write("LOG.1", "A\033[2J\033[31mred\r\n");
   Pty pty;
-  start(pty, dir, {"TERM=dumb", "LC_ALL=C.UTF-8"}, false);
+  start(pty, dir, kDumb, false);
   EXPECT_EQ(pty.wait(), 0);
-  std::string out = pty.output().substr(0, pty.output().find("@@status"));
+  std::string out = written(pty);
   EXPECT_EQ(out.find('\033'), std::string::npos) << "no escape reaches the terminal";
   EXPECT_NE(out.find("A\u2190[2J\u2190[31mred"), std::string::npos) << "each as its glyph";
 }
@@ -256,7 +250,7 @@ TEST(PtyRun, InALocaleThatIsNotUtf8HighBytesKeepTheirColumns) {
   ASSERT_TRUE(pty.wait_for("\033[6n"));
   pty.type("\033[1;1R");
   EXPECT_EQ(pty.wait(), 0);
-  std::string out = pty.output().substr(0, pty.output().find("@@status"));
+  std::string out = written(pty);
   for (char c : out)
     ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "a byte of the locale's ASCII only";
   EXPECT_NE(row_of(screen_of(pty), "A" + std::string(48, '?') + "Z"), 0);
@@ -267,6 +261,15 @@ std::size_t count_of(const std::string& text, const std::string& part) {
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
     ++count;
   return count;
+}
+
+// The script on `pty` ends within `timeout_ms`, with `complete` runs saying their conversion
+// is complete, and the terminal has the settings it had `before` them.
+void expect_runs_ended(Pty& pty, const termios& before, std::size_t complete,
+                       int timeout_ms = 10000) {
+  EXPECT_EQ(pty.wait(timeout_ms), 0);
+  EXPECT_EQ(count_of(pty.output(), "Conversion complete."), complete);
+  EXPECT_TRUE(same_settings(settings_of(pty.terminal()), before));
 }
 
 // Two runs at once on one terminal, each waiting for its log (a FIFO) with the terminal taken,
@@ -288,33 +291,26 @@ TEST(PtyRun, RunsAtOnceOnOneTerminalLeaveItAsItWas) {
     ASSERT_EQ(::mkfifo((dir / "B.1").c_str(), 0600), 0);
     Pty pty;
     termios before = settings_of(pty.terminal());
-    std::string script =
-        kVelko + " A.1 & sleep 0.5; " + kVelko + " B.1 & wait; echo \"@@status $?\"";
-    pty.start_program({"/bin/sh", "-c", script}, {"TERM=dumb", "LC_ALL=C.UTF-8"}, dir.path());
+    start(pty, dir, kDumb, false, kVelko + " A.1 & sleep 0.5; " + kVelko + " B.1 & wait");
     sleep_ms(1000);  // both runs have started
     for (const std::string& log : row.endings)
-      feed_both_passes(dir, log, 5000);
-    EXPECT_EQ(pty.wait(), 0);
-    EXPECT_EQ(count_of(pty.output(), "Conversion complete."), 2u);
-    EXPECT_TRUE(same_settings(settings_of(pty.terminal()), before));
+      feed_both_passes(dir / log, {}, 5000);
+    expect_runs_ended(pty, before, 2);
   }
 }
 
 // As `ls *.1 | xargs -n 1 -P 8 velko` runs them: eight at once, on logs that are there.
 TEST(PtyRun, EightRunsAtOnceLeaveTheTerminalAsItWas) {
   ScratchDirectory dir;
-  std::string script;
+  std::string runs;
   for (int i = 1; i <= 8; ++i) {
     dir.write("L" + std::to_string(i) + ".1", kLog);
-    script += kVelko + " L" + std::to_string(i) + ".1 & ";
+    runs += kVelko + " L" + std::to_string(i) + ".1 & ";
   }
-  script += "wait; echo \"@@status $?\"";
   Pty pty;
   termios before = settings_of(pty.terminal());
-  pty.start_program({"/bin/sh", "-c", script}, {"TERM=dumb", "LC_ALL=C.UTF-8"}, dir.path());
-  EXPECT_EQ(pty.wait(), 0);
-  EXPECT_EQ(count_of(pty.output(), "Conversion complete."), 8u);
-  EXPECT_TRUE(same_settings(settings_of(pty.terminal()), before));
+  start(pty, dir, kDumb, false, runs + "wait");
+  expect_runs_ended(pty, before, 8);
 }
 
 // A run started in the background of a shell with job control, as `velko LOG.1 &` at a prompt:
@@ -325,12 +321,9 @@ TEST(PtyRun, ARunInTheBackgroundRunsToItsEnd) {
   dir.write("LOG.1", kLog);
   Pty pty;
   termios before = settings_of(pty.terminal());
-  std::string script = "set -m; " + kVelko + " LOG.1 & wait $!; echo \"@@status $?\"";
-  pty.start_program({"/bin/sh", "-c", script}, kXterm, dir.path());
-  EXPECT_EQ(pty.wait(5000), 0);
+  start(pty, dir, kXterm, false, "set -m; " + kVelko + " LOG.1 & wait $!");
+  expect_runs_ended(pty, before, 1, 5000);
   EXPECT_NE(pty.output().find("@@status 0"), std::string::npos) << pty.output();
-  EXPECT_EQ(count_of(pty.output(), "Conversion complete."), 1u);
-  EXPECT_TRUE(same_settings(settings_of(pty.terminal()), before));
 }
 
 // On a kernel that refuses TIOCSTI (here a seccomp filter makes it so), keys read from the
@@ -340,8 +333,7 @@ TEST(PtyRun, WhereKeysCannotGoBackNoneIsRead) {
   ScratchDirectory dir;
   dir.write("LOG.1", kLog);
   Pty pty;
-  std::string script = "stty -echo; sleep 0.5; " + kVelko + " LOG.1; echo \"@@status $?\"; " +
-                       std::string(kReportLeftOver);
+  std::string script = reporting(kTypedAhead);
   pty.start([&] {
     if (std::string why = testing::refuse_key_injection(); !why.empty()) {
       std::printf("@@skip %s@@\n", why.c_str());

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -15,14 +14,18 @@
 #include "support/fifo.h"
 #include "support/screens.h"
 #include "support/shell.h"
+#include "support/sleep.h"
+#include "support/small_disk.h"
+#include "support/velko_binary.h"
 #include "velko_process.h"
 
 namespace velko::e2e {
 namespace {
 
-const std::string kVelko = VELKO_BINARY;
-
+using testing::kVelko;
 using testing::shell_quoted;
+using testing::sleep_ms;
+using testing::SmallDisk;
 std::string shell(const std::string& command) {
   return testing::run_command(command);
 }
@@ -47,27 +50,6 @@ std::string lines_starting(const std::string& log, char first) {
   return out;
 }
 
-// A small tmpfs mounted on a directory of the scratch directory, for as long as the object
-// lives; mounting needs root, so a test without one says so and is skipped.
-class SmallDisk {
- public:
-  SmallDisk(const ScratchDirectory& scratch, const std::string& size) : path_(scratch / "disk") {
-    ::mkdir(path_.c_str(), 0755);
-    mounted_ = shell("mount -t tmpfs -o size=" + size + " tmpfs " + shell_quoted(path_) +
-                     " 2>/dev/null && echo ok") == "ok\n";
-  }
-  ~SmallDisk() {
-    if (mounted_) shell("umount -l " + shell_quoted(path_));
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-  bool mounted_ = false;
-};
-
 std::string read_file(const std::string& path) {
   std::string out;
   if (FILE* f = std::fopen(path.c_str(), "rb")) {
@@ -88,7 +70,7 @@ void write_file(const std::string& path, const std::string& bytes) {
 
 TEST(RealFaults, AFullDiskKeepsWhatFitAndReportsDiskFull) {
   ScratchDirectory scratch;
-  SmallDisk disk(scratch, "32k");  // eight pages
+  SmallDisk disk(scratch / "disk", "32k");  // eight pages
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
   std::string log = mixed_log(80);  // four pages, two of them for the upper file
   write_file(disk / "LOG.1", log);
@@ -117,7 +99,7 @@ std::string rest_of(const std::string& text) {
 
 TEST(RealFaults, AReadOnlyFileSystemRefusesTheOutput) {
   ScratchDirectory scratch;
-  SmallDisk disk(scratch, "64k");
+  SmallDisk disk(scratch / "disk", "64k");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
   write_file(disk / "LOG.1", mixed_log());
   ASSERT_EQ(shell("mount -o remount,ro " + shell_quoted(disk.path()) + " && echo ok"), "ok\n");
@@ -337,7 +319,7 @@ TEST(RealFaults, AFifoAsTheSource) {
     for (int pass = 0; pass < 2; ++pass) {
       for (int i = 0;
            i < 500 && pass == 1 && scratch.read("LOG.1U").value_or("").size() < upper.size(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        sleep_ms(10);
       }
       if (!testing::feed_fifo(scratch / "LOG.1", log)) return;
     }
@@ -379,7 +361,7 @@ TEST(RealFaults, AFifoSourceShowsTheBannerBeforeItIsFedAndAKilledRunKeepsIt) {
     ASSERT_FALSE(pid.empty());
     pid.pop_back();
     for (int i = 0; i < 250 && scratch.read("velko.pid").value_or("").empty(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      sleep_ms(20);
     std::string velko_pid = scratch.read("velko.pid").value_or("");
     ASSERT_FALSE(velko_pid.empty());
     velko_pid.pop_back();
@@ -389,13 +371,13 @@ TEST(RealFaults, AFifoSourceShowsTheBannerBeforeItIsFedAndAKilledRunKeepsIt) {
          i < 250 && scratch.read("out").value_or("") != testing::crlf(testing::banner("LOG.1"));
          ++i) {
       if (!piped && i == 25) break;  // half a second: long enough for a banner to show
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      sleep_ms(20);
     }
     EXPECT_EQ(scratch.read("out"), shown) << "before the run waits for its log";
     // Through the pipe, the run is the pipeline's first process: kill velko itself.
     shell("kill -TERM " + velko_pid + " " + pid + " 2>/dev/null");
     for (int i = 0; i < 250 && shell("kill -0 " + pid + " 2>/dev/null && echo on") == "on\n"; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      sleep_ms(20);
     EXPECT_EQ(scratch.read("out"), shown) << "after the run is killed";
   }
 }
@@ -418,7 +400,7 @@ TEST(RealFaults, AReaderThatGoesAwayLosesOnlyTheScreen) {
 // failed run's line and hint coming first. A reader that closed its pipe is told nothing.
 TEST(RealFaults, AScreenCutOnAFullDiskIsSaidToBeCutAtTheEnd) {
   ScratchDirectory scratch;
-  SmallDisk disk(scratch, "8k");  // two pages
+  SmallDisk disk(scratch / "disk", "8k");  // two pages
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
   shell("dd if=/dev/zero of=" + shell_quoted(disk / "filler") + " bs=4096 count=2 2>/dev/null");
   std::string log = mixed_log();

@@ -9,21 +9,21 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "support/fifo.h"
 #include "support/shell.h"
+#include "support/sleep.h"
+#include "support/velko_binary.h"
 #include "velko_process.h"
 
 namespace velko::e2e {
 namespace {
 
-const std::string kVelko = VELKO_BINARY;
-
+using testing::kVelko;
 using testing::shell_quoted;
+using testing::sleep_ms;
 
 const std::string kLog = "Z upper one\r\nz lower one\r\n9 both\r\n";
 const std::string kUpper = "Z upper one\r\n9 both\r\n";
@@ -37,7 +37,7 @@ std::string shell_in(const ScratchDirectory& scratch, const std::string& command
 
 void wait_until(const std::function<bool()>& done) {
   for (int i = 0; i < 500 && !done(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    sleep_ms(10);
 }
 
 // Whether process `pid` has `path` open.

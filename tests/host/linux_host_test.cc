@@ -4,6 +4,7 @@
 #include "host/linux_host.h"
 #include "host/terminfo_codes.h"
 #include "support/fifo.h"
+#include "support/sleep.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -159,7 +159,7 @@ TEST_F(LinuxHostTest, AnInterruptedReadIsRetried) {
   std::thread writer([&] {
     int fd = testing::open_fifo_for_writing(at("fifo"));
     if (fd < 0) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    testing::sleep_ms(300);
     ssize_t written = ::write(fd, "late", 4);
     (void)written;
     ::close(fd);

@@ -13,21 +13,23 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "host/linux_host.h"
 #include "runtime/console/cursor_reply.h"
 #include "support/fifo.h"
 #include "support/pty.h"
+#include "support/sleep.h"
 
 namespace velko {
 namespace {
 
 using testing::same_settings;
 using testing::settings_of;
+using testing::sleep_ms;
 
 using testing::Pty;
 namespace fs = std::filesystem;
@@ -78,12 +80,14 @@ void wait_for_input(std::size_t count) {
     if (::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting >= static_cast<int>(count)) {
       return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    sleep_ms(10);
   }
 }
 
-void sleep_ms(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+// Whether the child has written `text`; if not, all that it wrote, spelled out.
+::testing::AssertionResult said(const Pty& pty, const std::string& text) {
+  if (pty.output().find(text) != std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << spelled(text) << " not among " << spelled(pty.output());
 }
 
 TEST(LinuxTerminal, IsTakenForTheRunAndGivenBackExactly) {
@@ -160,10 +164,8 @@ TEST(LinuxTerminal, TheCursorQueryKeepsEveryKeyThatIsNotItsAnswer) {
     sleep_ms(row.answer_after_ms);
     pty.type(row.answer);
     EXPECT_EQ(pty.wait(), 0);
-    EXPECT_NE(pty.output().find("answer:" + spelled(row.expected) + "\r"), std::string::npos)
-        << spelled(pty.output());
-    EXPECT_NE(pty.output().find("left:" + spelled(row.left) + "\r"), std::string::npos)
-        << spelled(pty.output());
+    EXPECT_TRUE(said(pty, "answer:" + spelled(row.expected) + "\r"));
+    EXPECT_TRUE(said(pty, "left:" + spelled(row.left) + "\r"));
     EXPECT_EQ(pty.output().find("settings changed"), std::string::npos);
   }
 }
@@ -192,8 +194,7 @@ TEST(LinuxTerminal, AnAnswerThatComesAsTheQueryGoesOutIsReadAtOnce) {
   sleep_ms(50);
   pty.type("\x11");
   EXPECT_EQ(pty.wait(), 0);
-  EXPECT_NE(pty.output().find("answer:\\x1b[7;9R at once"), std::string::npos)
-      << spelled(pty.output());
+  EXPECT_TRUE(said(pty, "answer:\\x1b[7;9R at once"));
 }
 
 // Where the kernel refuses TIOCSTI (a seccomp filter makes it so here), whatever is read from
@@ -224,8 +225,7 @@ TEST(LinuxTerminal, WhereKeysCannotGoBackTheTerminalIsNotAsked) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(pty.output().find("\033[6n"), std::string::npos) << "not asked";
     std::string left = ahead.empty() ? "" : "ab\n";  // as the line's end is read
-    EXPECT_NE(pty.output().find("answer: left:" + spelled(left) + "\r"), std::string::npos)
-        << spelled(pty.output());
+    EXPECT_TRUE(said(pty, "answer: left:" + spelled(left) + "\r"));
   }
 }
 
@@ -266,8 +266,7 @@ TEST(LinuxTerminal, TheKeyWaitEndsOnAnyKeyAndReadsItWhole) {
     pty.type(row.keys);
     EXPECT_TRUE(pty.wait_for("waited", 3000)) << "the key ends the wait";
     EXPECT_EQ(pty.wait(), 0);
-    EXPECT_NE(pty.output().find("left:" + spelled(row.left) + "\r"), std::string::npos)
-        << spelled(pty.output());
+    EXPECT_TRUE(said(pty, "left:" + spelled(row.left) + "\r"));
     // The key wait's own settings are gone again; left_in_input changed only ICANON, VMIN
     // and VTIME.
     termios after = settings_of(pty.terminal());
@@ -307,6 +306,21 @@ TEST(LinuxTerminal, ATerminalOpenedAsAFileIsRawUntilItIsClosed) {
   EXPECT_TRUE(same_settings(before, settings_of(pty.terminal())));
 }
 
+// In the child: takes the terminal, a second time too should `twice`, with "<restored>" for
+// its restore, says "ready" and waits for the signal that ends it.
+[[noreturn]] int hold_the_terminal(bool twice = false) {
+  LinuxHost host(1, kArgv);
+  host.take_terminal();
+  if (twice) {
+    host.give_terminal_back();
+    host.take_terminal();
+  }
+  host.set_terminal_restore("<restored>");
+  say("ready");
+  for (;;)
+    ::pause();
+}
+
 // Every signal that ends a process ends the run with the terminal given back, the first and
 // the last real-time signal among them; and so does one that comes after the terminal has
 // been taken a second time, whose handler must still hand on to the caller's disposition.
@@ -327,23 +341,11 @@ TEST(LinuxTerminal, AnEndingSignalGivesTheTerminalBackAndEndsTheRun) {
     Pty pty;
     termios before = settings_of(pty.terminal());
     bool twice = row.taken_twice;
-    pty.start([twice]() -> int {
-      LinuxHost host(1, kArgv);
-      host.take_terminal();
-      if (twice) {
-        host.give_terminal_back();
-        host.take_terminal();
-      }
-      host.set_terminal_restore("<restored>");
-      say("ready");
-      for (;;)
-        ::pause();
-    });
+    pty.start([twice] { return hold_the_terminal(twice); });
     ASSERT_TRUE(pty.wait_for("ready"));
     ::kill(pty.pid(), row.signal_number);
     EXPECT_EQ(pty.wait(3000), -row.signal_number);
-    EXPECT_NE(pty.output().find("ready\r\r\n<restored>"), std::string::npos)
-        << spelled(pty.output());
+    EXPECT_TRUE(said(pty, "ready\r\r\n<restored>"));
     EXPECT_TRUE(same_settings(before, settings_of(pty.terminal())));
   }
 }
@@ -353,53 +355,37 @@ TEST(LinuxTerminal, AnEndingSignalGivesTheTerminalBackAndEndsTheRun) {
 TEST(LinuxTerminal, AnEndingSignalWhileCtrlSHoldsTheOutputEndsTheRunAtOnce) {
   Pty pty;
   termios before = settings_of(pty.terminal());
-  pty.start([]() -> int {
-    LinuxHost host(1, kArgv);
-    host.take_terminal();
-    host.set_terminal_restore("<restored>");
-    say("ready");
-    for (;;)
-      ::pause();
-  });
+  pty.start([] { return hold_the_terminal(); });
   ASSERT_TRUE(pty.wait_for("ready"));
   pty.type("\x13");
   sleep_ms(100);
   ::kill(pty.pid(), SIGTERM);
   EXPECT_EQ(pty.wait(3000), -SIGTERM) << "ended without Ctrl-Q";
-  EXPECT_NE(pty.output().find("<restored>"), std::string::npos) << spelled(pty.output());
+  EXPECT_TRUE(said(pty, "<restored>"));
   EXPECT_TRUE(same_settings(before, settings_of(pty.terminal())));
 }
 
-// A caller that ignores SIGTSTP keeps it ignored: the suspend key is off while the run has
-// the terminal, and a SIGTSTP from outside neither gives the terminal back nor stops the run.
-TEST(LinuxTerminal, ASuspendTheCallerIgnoresStaysIgnored) {
-  Pty pty;
-  pty.start([] {
-    ::signal(SIGTSTP, SIG_IGN);
-    LinuxHost host(1, kArgv);
-    host.take_terminal();
-    termios taken = settings_of(STDIN_FILENO);
-    if (taken.c_cc[VSUSP] != _POSIX_VDISABLE) return 1;
-    ::raise(SIGTSTP);
-    if (!same_settings(settings_of(STDIN_FILENO), taken)) return 2;
-    if (host.terminal_events().continued) return 3;
-    host.give_terminal_back();
-    return 0;
-  });
-  EXPECT_EQ(pty.wait(), 0);
-}
-
-TEST(LinuxTerminal, AHangupTheCallerIgnoresStaysIgnored) {
-  Pty pty;
-  pty.start([] {
-    ::signal(SIGHUP, SIG_IGN);  // as nohup leaves it
-    LinuxHost host(1, kArgv);
-    host.take_terminal();
-    ::raise(SIGHUP);
-    host.give_terminal_back();
-    return 0;
-  });
-  EXPECT_EQ(pty.wait(), 0);
+// A signal that the caller ignores stays ignored: SIGTSTP, whose key is then off while the run
+// has the terminal, and SIGHUP, as nohup leaves it. Raised, neither gives the terminal back,
+// nor stops or ends the run.
+TEST(LinuxTerminal, ASignalTheCallerIgnoresStaysIgnored) {
+  for (int signal_number : {SIGTSTP, SIGHUP}) {
+    SCOPED_TRACE(::strsignal(signal_number));
+    Pty pty;
+    pty.start([signal_number] {
+      ::signal(signal_number, SIG_IGN);
+      LinuxHost host(1, kArgv);
+      host.take_terminal();
+      termios taken = settings_of(STDIN_FILENO);
+      if (signal_number == SIGTSTP && taken.c_cc[VSUSP] != _POSIX_VDISABLE) return 1;
+      ::raise(signal_number);
+      if (!same_settings(settings_of(STDIN_FILENO), taken)) return 2;
+      if (host.terminal_events().continued) return 3;
+      host.give_terminal_back();
+      return 0;
+    });
+    EXPECT_EQ(pty.wait(), 0);
+  }
 }
 
 TEST(LinuxTerminal, ASuspendGivesTheTerminalBackAndTheRunTakesItAgain) {
@@ -420,7 +406,7 @@ TEST(LinuxTerminal, ASuspendGivesTheTerminalBackAndTheRunTakesItAgain) {
     return 0;
   });
   EXPECT_EQ(pty.wait(), 0);
-  EXPECT_NE(pty.output().find("<restored>"), std::string::npos);
+  EXPECT_TRUE(said(pty, "<restored>"));
 }
 
 TEST(LinuxTerminal, AResizeIsNoted) {
@@ -476,7 +462,7 @@ TEST(LinuxTerminal, AWaitThatASignalWakesHandsOverAgain) {
   EXPECT_EQ(pty.wait(), 0);
   ::close(writer);
   fs::remove(fifo);
-  EXPECT_NE(pty.output().find("opened after 2"), std::string::npos) << spelled(pty.output());
+  EXPECT_TRUE(said(pty, "opened after 2"));
 }
 
 TEST(LinuxTerminal, AFileSizeLimitFailsTheWriteInsteadOfEndingTheRun) {

@@ -5,7 +5,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
+
+#include "support/sleep.h"
 
 namespace velko::testing {
 
@@ -19,7 +20,7 @@ int open_fifo_for_writing(const std::string& path, int deadline_ms) {
       return fd;
     }
     if (errno != ENXIO || std::chrono::steady_clock::now() >= deadline) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    sleep_ms(5);
   }
 }
 

@@ -127,17 +127,29 @@ const Case kCases[] = {
      }},
 };
 
+// Once the console has given the terminal back, the terminal's cursor is where the console
+// leaves it on a terminal of `rows` by `columns`.
+void expect_the_cursor_given_back(EmulatedTerminal& e, int rows = 255, int columns = 255) {
+  e.console().restore();
+  e.sync();
+  EXPECT_EQ(e.cursor(), testing::cursor_shown_for(e.console(), rows, columns));
+}
+
+// Runs `c` on `e`: every cell that the terminal shows is the console's, and so is the cursor
+// once the terminal is given back.
+void expect_the_case_round_trips(EmulatedTerminal& e, const Case& c) {
+  c.run(e.console());
+  e.sync();
+  EXPECT_EQ(e.difference(), "");
+  expect_the_cursor_given_back(e);
+}
+
 TEST(TerminalRoundTrip, TheEmulatorShowsTheConsolesCells) {
   for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
     for (const Case& c : kCases) {
       SCOPED_TRACE(std::string(testing::terminal_kind_name(kind)) + ": " + c.what);
       auto e = emulated(kind, 80, 25, c.start_row, 1);
-      c.run(e->console());
-      e->sync();
-      EXPECT_EQ(e->difference(), "");
-      e->console().restore();
-      e->sync();
-      EXPECT_EQ(e->cursor(), testing::cursor_shown_for(e->console()));
+      expect_the_case_round_trips(*e, c);
     }
   }
 }
@@ -180,12 +192,7 @@ TEST(TerminalRoundTrip, TheTerminalsWrapIsOnWhileDrawingOnlyWhereItWrapsLate) {
               at_once && late ? std::make_unique<Altered>(codes, Altered::wraps_at_once)
                               : testing::lend(codes);
           auto e = emulated(std::move(used), width, 25, c.start_row, 1);
-          c.run(e->console());
-          e->sync();
-          EXPECT_EQ(e->difference(), "");
-          e->console().restore();
-          e->sync();
-          EXPECT_EQ(e->cursor(), testing::cursor_shown_for(e->console()));
+          expect_the_case_round_trips(*e, c);
           bool switched_off =
               e->host().standard_output().find(codes.autowrap_off()) != std::string::npos;
           EXPECT_EQ(switched_off, at_once);
@@ -209,12 +216,7 @@ TEST(TerminalRoundTrip, WithoutAScrollRegionALateWrapStillNeverActs) {
                      " without a scroll region at " + std::to_string(width) + ": " + c.what);
         auto e = emulated(std::make_unique<Altered>(codes, Altered::no_scroll_region), width, 25,
                           c.start_row, 1);
-        c.run(e->console());
-        e->sync();
-        EXPECT_EQ(e->difference(), "");
-        e->console().restore();
-        e->sync();
-        EXPECT_EQ(e->cursor(), testing::cursor_shown_for(e->console()));
+        expect_the_case_round_trips(*e, c);
         EXPECT_EQ(e->host().standard_output().find(codes.autowrap_off()), std::string::npos);
         EXPECT_EQ(e->host().standard_output().find(codes.scroll_region(1, 24)), std::string::npos);
       }
@@ -279,6 +281,16 @@ void print_lines(Console& c, int from, int count) {
   }
 }
 
+// The run is stopped, the shell has the terminal and writes `shell_wrote` on it, and fg
+// resumes the run.
+void resume_after(EmulatedTerminal& e, const std::string& shell_wrote) {
+  e.scribble(shell_wrote);
+  e.host().continue_run();
+}
+
+// The shell's lines at a stop and a resume: its word on the stopped job, and fg.
+const std::string kStoppedThenFg = "\r\n[1]+  Stopped  velko LOG.1\r\n$ fg\r\n";
+
 TEST(TerminalRoundTrip, AfterAResumeTheScreenIsDrawnAnewFromTheGrid) {
   for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
     SCOPED_TRACE(testing::terminal_kind_name(kind));
@@ -286,16 +298,13 @@ TEST(TerminalRoundTrip, AfterAResumeTheScreenIsDrawnAnewFromTheGrid) {
     print_lines(e->console(), 0, 30);
     e->sync();
     // While the run was stopped the shell had the terminal: its colours, region and lines.
-    e->scribble("\033[m\033[r\033[?7h\033[?25h\r\n[1]+  Stopped  velko LOG.1\r\n$ fg\r\n");
-    e->host().continue_run();
+    resume_after(*e, "\033[m\033[r\033[?7h\033[?25h" + kStoppedThenFg);
     print_lines(e->console(), 30, 3);
     e->sync();
     EXPECT_EQ(e->difference(), "");
     bool hides = !testing::terminal_kind(kind).hide_cursor().empty();  // not every entry can
     EXPECT_EQ(e->cursor().substr(e->cursor().find(' ')), hides ? " hidden" : " shown");
-    e->console().restore();
-    e->sync();
-    EXPECT_EQ(e->cursor(), testing::cursor_shown_for(e->console()));
+    expect_the_cursor_given_back(*e);
   }
 }
 
@@ -309,8 +318,7 @@ TEST(TerminalRoundTrip, ARedrawLeavesTheRowsAboveTheRunAlone) {
     print_lines(e->console(), 0, 4);
     e->sync();
     // The restore bytes leave the cursor below the run's lines; the shell writes from there.
-    e->scribble("\033[m\033[r\033[?7h\033[10H\033[?25h\r\n[1]+  Stopped  velko LOG.1\r\n$ fg\r\n");
-    e->host().continue_run();
+    resume_after(*e, "\033[m\033[r\033[?7h\033[10H\033[?25h" + kStoppedThenFg);
     print_lines(e->console(), 4, 2);
     e->sync();
     e->resize(100, 30);
@@ -337,9 +345,7 @@ TEST(TerminalRoundTrip, AResizedTerminalShowsWhatFitsOfTheGrid) {
       print_lines(e->console(), 10, 40);  // enough to scroll the window many times
       e->sync();
       EXPECT_EQ(e->difference(), "");
-      e->console().restore();
-      e->sync();
-      EXPECT_EQ(e->cursor(), testing::cursor_shown_for(e->console(), size.rows, size.columns));
+      expect_the_cursor_given_back(*e, size.rows, size.columns);
     }
   }
 }
@@ -385,8 +391,7 @@ TEST(TerminalRoundTrip, ARedrawBlanksWhatTheShellWrotePastTheGridsColumns) {
     auto e = on_screen(kind, 100, 25, 1);
     print_lines(e->console(), 0, 6);
     e->sync();
-    e->scribble("\033[m\033[r\033[3;85Hthe shell's\033[8;1H");
-    e->host().continue_run();
+    resume_after(*e, "\033[m\033[r\033[3;85Hthe shell's\033[8;1H");
     print_lines(e->console(), 6, 1);
     e->sync();
     EXPECT_EQ(e->difference(), "");
@@ -405,8 +410,7 @@ TEST(TerminalRoundTrip, DirectOutputIsShownAgainAfterARedraw) {
     for (int r = 1; r <= 25; ++r)
       before.push_back(e->row_text(r));
     // Over the run's own rows (two have scrolled away above them, with the screen).
-    e->scribble("\033[14H\033[Jjunk");
-    e->host().continue_run();
+    resume_after(*e, "\033[14H\033[Jjunk");
     e->console().hand_over();
     e->sync();
     for (int r = 1; r <= 25; ++r)

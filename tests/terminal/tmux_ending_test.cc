@@ -7,25 +7,26 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
-#include <thread>
 
+#include "support/sleep.h"
+#include "support/small_disk.h"
+#include "support/velko_binary.h"
 #include "tmux_pane.h"
 
 namespace velko {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::kVelko;
 using testing::Pane;
 using testing::run_command;
 using testing::shell_quoted;
+using testing::sleep_ms;
 using testing::text_of;
-
-const std::string kVelko = VELKO_BINARY;
 
 // A file system of 64 KiB, mounted for the test, holding a source and a filler that leaves
 // no room: the source "A CR LF z , SP" sends the upper pass to the error screen (error 62,
@@ -33,24 +34,15 @@ const std::string kVelko = VELKO_BINARY;
 // out when the ending closes the file finds the disk full.
 class FullDisk {
  public:
-  explicit FullDisk(const fs::path& dir) : dir_(dir) {
-    fs::create_directories(dir_);
-    mounted_ = run_command("mount -t tmpfs -o size=64k tmpfs " + shell_quoted(dir_.string()) +
-                           " 2>/dev/null && echo ok") == "ok\n";
-    if (!mounted_) return;
-    std::ofstream(dir_ / "LOG.1", std::ios::binary) << "A\r\nz, ";
-    run_command("dd if=/dev/zero of=" + shell_quoted((dir_ / "filler").string()) +
-                " bs=4096 2>/dev/null");
+  explicit FullDisk(const fs::path& dir) : disk_(dir.string(), "64k") {
+    if (!disk_.mounted()) return;
+    std::ofstream(dir / "LOG.1", std::ios::binary) << "A\r\nz, ";
+    run_command("dd if=/dev/zero of=" + shell_quoted(disk_ / "filler") + " bs=4096 2>/dev/null");
   }
-  ~FullDisk() {
-    // Lazily: the pane's shell may still stand in the directory.
-    if (mounted_) run_command("umount -l " + shell_quoted(dir_.string()));
-  }
-  bool mounted() const { return mounted_; }
+  bool mounted() const { return disk_.mounted(); }
 
  private:
-  fs::path dir_;
-  bool mounted_ = false;
+  testing::SmallDisk disk_;
 };
 
 const std::regex kDiskFullReport(
@@ -85,7 +77,7 @@ TEST_F(Ending, AFullDiskAtTheLastCloseGivesAReportAndWaitsForAKey) {
   EXPECT_EQ(text_of(rows[prompt - 4]), "");
   EXPECT_EQ(text_of(rows[prompt - 5]), "through the issue tracker of the velko project.");
   // Keys typed during the pause are thrown away: wait it out, then press one.
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  sleep_ms(400);
   EXPECT_EQ(pane.file("status"), "") << "the run must wait for a key";
   EXPECT_EQ(pane.show("#{cursor_flag}"), "0") << "the screen is given back only after the key";
   pane.send_keys("q");
@@ -147,10 +139,10 @@ TEST_F(Ending, BreakKeysDuringARunChangeNothing) {
   ASSERT_TRUE(pane.run("clear\n" + kVelko + " LOG.1\necho $? > status", false));
   // Each pass waits on the FIFO for a writer; break keys come while it waits.
   for (int pass = 0; pass < 2; ++pass) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sleep_ms(300);
     pane.send_keys("C-c");
     pane.send_keys("C-\\\\");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sleep_ms(100);
     ASSERT_TRUE(testing::feed_fifo(pane.dir() / "LOG.1", "A upper\r\nb lower\r\n"))
         << "pass " << pass + 1 << " never opened the log";
   }
@@ -166,7 +158,7 @@ TEST_F(Ending, AKilledRunLeavesTheTerminalAsItWas) {
   FullDisk disk(pane.dir() / "disk");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
   ASSERT_TRUE(start_full_disk_run(pane));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  sleep_ms(200);
   std::string pid = pane.pid_of("velko");
   ASSERT_FALSE(pid.empty());
   run_command("kill -TERM " + pid);

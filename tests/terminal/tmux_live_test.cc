@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "support/screens.h"
+#include "support/sleep.h"
+#include "support/velko_binary.h"
 #include "tmux_pane.h"
 
 namespace velko {
@@ -20,13 +22,13 @@ namespace {
 using testing::expect_rows;
 using testing::feed_both_passes;
 using testing::kScreen;
+using testing::kVelko;
 using testing::Pane;
 using testing::PaneRow;
 using testing::run_command;
 using testing::sleep_ms;
 using testing::text_of;
 
-const std::string kVelko = VELKO_BINARY;
 const int kBannerRows = 6;
 
 // After the run: the status, what the run left in the terminal's input, the settings.
@@ -47,6 +49,41 @@ bool shows(Pane& pane, const std::string& text) {
     if (text_of(row).find(text) != std::string::npos) return true;
   }
   return false;
+}
+
+// The terminal's settings as the pane's shell has them now, noted in the file `name`.
+std::string noted_settings(Pane& pane, const std::string& name) {
+  pane.send_keys("'stty -g > " + name + "' Enter");
+  for (int i = 0; i < 100 && pane.file(name).empty(); ++i)
+    sleep_ms(20);
+  return pane.file(name);
+}
+
+// Ctrl-Z, as the user types it at a run the pane's shell started; whether the shell says the
+// run has stopped.
+bool stop_with_ctrl_z(Pane& pane) {
+  pane.send_keys("C-z");
+  return pane.wait_for_text("Stopped");
+}
+
+// fg at the shell's prompt, after a Ctrl-Z; whether the whole screen is drawn again from the
+// run's own cells, the shell's lines gone.
+bool resume_with_fg(Pane& pane) {
+  pane.send_keys("fg Enter");
+  bool redrawn = false;
+  for (int i = 0; i < 100 && !redrawn; ++i, sleep_ms(20))
+    redrawn = !shows(pane, "Stopped") && shows(pane, "SCANNING");
+  return redrawn;
+}
+
+// The shell tells of the end of a job that a Ctrl-Z gave it, saying `shell_says` at its next
+// prompt, and of no write of the run's to a terminal it no longer has; the terminal's settings
+// are the ones it had before the run.
+void expect_the_job_ended_quietly(Pane& pane, const std::string& shell_says, int timeout_ms) {
+  pane.send_keys("Enter");
+  EXPECT_TRUE(pane.wait_for_text(shell_says, timeout_ms));
+  EXPECT_FALSE(shows(pane, "tty output"));
+  EXPECT_EQ(pane.file("before"), noted_settings(pane, "after"));
 }
 
 class Live : public testing::TmuxTest {
@@ -162,27 +199,16 @@ TEST_F(Live, AHangupTheCallerIgnoresStaysIgnored) {
 TEST_F(Live, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
   Pane pane(80, 25);
   start_in_shell(pane, "stty -g > before; clear; ");
-  pane.send_keys("C-z");
-  ASSERT_TRUE(pane.wait_for_text("Stopped"));
+  ASSERT_TRUE(stop_with_ctrl_z(pane));
   EXPECT_EQ(pane.show("#{cursor_flag} #{scroll_region_upper},#{scroll_region_lower}"), "1 0,24");
-  pane.send_keys("'stty -g > during' Enter");
-  sleep_ms(300);
-  EXPECT_EQ(pane.file("before"), pane.file("during"));
+  EXPECT_EQ(pane.file("before"), noted_settings(pane, "during"));
 
-  pane.send_keys("fg Enter");
-  // The whole screen is drawn again from the run's own cells: the shell's lines are gone.
-  bool redrawn = false;
-  for (int i = 0; i < 100 && !redrawn; ++i, sleep_ms(20)) {
-    redrawn = !shows(pane, "Stopped") && shows(pane, "SCANNING");
-  }
-  EXPECT_TRUE(redrawn);
+  EXPECT_TRUE(resume_with_fg(pane));
   EXPECT_EQ(pane.show("#{cursor_flag} #{scroll_region_upper},#{scroll_region_lower}"), "0 0,23");
   feed_both_passes(pane);
   ASSERT_TRUE(pane.wait_for_text("Conversion complete."));
   expect_rows(pane, kScreen);
-  pane.send_keys("'stty -g > after' Enter");
-  sleep_ms(300);
-  EXPECT_EQ(pane.file("before"), pane.file("after"));
+  EXPECT_EQ(pane.file("before"), noted_settings(pane, "after"));
 }
 
 TEST_F(Live, AResizeDrawsTheScreenAnewAndTheEndingFitsTheTerminalAsItIsThen) {
@@ -240,8 +266,7 @@ TEST_F(Live, KillEndsAStoppedRun) {
   start_in_shell(pane, "stty -g > before; clear; ");
   std::string pid = pane.pid_of("velko");
   ASSERT_FALSE(pid.empty());
-  pane.send_keys("C-z");
-  ASSERT_TRUE(pane.wait_for_text("Stopped"));
+  ASSERT_TRUE(stop_with_ctrl_z(pane));
   pane.send_keys("'kill %1' Enter");
   // A run that has ended but that the shell has not yet reaped (state Z) has ended all the
   // same: under load the shell may take its time.
@@ -250,13 +275,7 @@ TEST_F(Live, KillEndsAStoppedRun) {
     ended = run_command("ps -o stat= -p " + pid + " | grep -v '^ *Z'").empty();
   if (!ended) run_command("kill -KILL " + pid);
   EXPECT_TRUE(ended) << "still there: " << run_command("ps -o stat= -p " + pid);
-  pane.send_keys("Enter");  // the shell tells of the job's end at its next prompt
-  EXPECT_TRUE(pane.wait_for_text("Terminated", 2000));
-  EXPECT_FALSE(shows(pane, "tty output"));
-  pane.send_keys("'stty -g > after' Enter");
-  for (int i = 0; i < 100 && pane.file("after").empty(); ++i)
-    sleep_ms(20);
-  EXPECT_EQ(pane.file("before"), pane.file("after"));
+  expect_the_job_ended_quietly(pane, "Terminated", 2000);
 }
 
 // Ctrl-Z, then bg: the run goes on in the background to its end, as after `velko LOG.1 &`,
@@ -264,20 +283,13 @@ TEST_F(Live, KillEndsAStoppedRun) {
 TEST_F(Live, ARunPutInTheBackgroundAfterCtrlZRunsToItsEnd) {
   Pane pane(80, 25);
   start_in_shell(pane, "stty -g > before; clear; ");
-  pane.send_keys("C-z");
-  ASSERT_TRUE(pane.wait_for_text("Stopped"));
+  ASSERT_TRUE(stop_with_ctrl_z(pane));
   pane.send_keys("bg Enter");
   sleep_ms(300);
   feed_both_passes(pane);
   ASSERT_TRUE(pane.wait_for_text("Conversion complete."));
   sleep_ms(200);
-  pane.send_keys("Enter");  // the shell tells of the job's end at its next prompt
-  EXPECT_TRUE(pane.wait_for_text("Done", 3000));
-  EXPECT_FALSE(shows(pane, "tty output"));
-  pane.send_keys("'stty -g > after' Enter");
-  for (int i = 0; i < 100 && pane.file("after").empty(); ++i)
-    sleep_ms(20);
-  EXPECT_EQ(pane.file("before"), pane.file("after"));
+  expect_the_job_ended_quietly(pane, "Done", 3000);
 }
 
 // Ctrl-Z lets the run's turn on the terminal go with the terminal: a run started while it is
@@ -285,8 +297,7 @@ TEST_F(Live, ARunPutInTheBackgroundAfterCtrlZRunsToItsEnd) {
 TEST_F(Live, ARunStartedWhileAnotherIsStoppedHasTheTerminalAtOnce) {
   Pane pane(80, 25);
   start_in_shell(pane, "clear; ");
-  pane.send_keys("C-z");
-  ASSERT_TRUE(pane.wait_for_text("Stopped"));
+  ASSERT_TRUE(stop_with_ctrl_z(pane));
   ASSERT_EQ(::mkfifo((pane.dir() / "B.1").c_str(), 0600), 0);
   pane.send_keys("'" + kVelko + " B.1' Enter");
   // Well within the three seconds that a run waits for its turn.
@@ -296,11 +307,7 @@ TEST_F(Live, ARunStartedWhileAnotherIsStoppedHasTheTerminalAtOnce) {
   for (int i = 0; i < 25 && settings.find(" -echo ") == std::string::npos; ++i, sleep_ms(100))
     settings = " " + run_command("stty -F " + tty + " -a") + " ";
   EXPECT_NE(settings.find(" -echo "), std::string::npos) << settings;
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int i = 0; i < 250 && pass == 1 && pane.file("B.1U") != "A upper\r\n"; ++i)
-      sleep_ms(20);
-    ASSERT_TRUE(testing::feed_fifo(pane.dir() / "B.1", testing::kLog, 5000));
-  }
+  feed_both_passes((pane.dir() / "B.1").string(), {}, 5000);
   ASSERT_TRUE(pane.wait_for_text("Conversion complete."));
   pane.send_keys("'kill %1' Enter");
 }
@@ -309,13 +316,8 @@ TEST_F(Live, ARunStartedWhileAnotherIsStoppedHasTheTerminalAtOnce) {
 TEST_F(Live, RedrawsKeepTheRowsAboveTheRun) {
   Pane pane(80, 25);
   start_in_shell(pane, "clear; echo earlier output; ");
-  pane.send_keys("C-z");
-  ASSERT_TRUE(pane.wait_for_text("Stopped"));
-  pane.send_keys("fg Enter");
-  bool redrawn = false;
-  for (int i = 0; i < 100 && !redrawn; ++i, sleep_ms(20))
-    redrawn = !shows(pane, "Stopped") && shows(pane, "SCANNING");
-  EXPECT_TRUE(redrawn);
+  ASSERT_TRUE(stop_with_ctrl_z(pane));
+  EXPECT_TRUE(resume_with_fg(pane));
   EXPECT_EQ(text_of(pane.screen()[0]), "earlier output");
   pane.resize(90, 25);
   sleep_ms(300);

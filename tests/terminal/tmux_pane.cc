@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 namespace velko::testing {
 
@@ -146,25 +144,13 @@ bool Pane::wait_for_text(const std::string& text, int timeout_ms) {
     for (const PaneRow& row : screen()) {
       if (text_of(row).find(text) != std::string::npos) return true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    sleep_ms(50);
   }
   return false;
 }
 
 std::string Pane::tmux(const std::string& arguments) {
   return run_command("tmux -S " + shell_quoted(socket_) + " " + arguments + " 2>/dev/null");
-}
-
-void sleep_ms(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-void feed_both_passes(Pane& pane, const std::function<void()>& between) {
-  ASSERT_TRUE(feed_fifo(pane.dir() / "LOG.1", kLog)) << "the upper pass never opened the log";
-  if (between) between();
-  for (int i = 0; i < 250 && pane.file("LOG.1U") != "A upper\r\n"; ++i)
-    sleep_ms(20);
-  ASSERT_TRUE(feed_fifo(pane.dir() / "LOG.1", kLog)) << "the lower pass never opened the log";
 }
 
 void expect_rows(Pane& pane, const std::vector<std::string>& rows) {

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "support/both_passes.h"
 #include "support/fifo.h"
 #include "support/screens.h"
 #include "support/shell.h"
+#include "support/sleep.h"
 
 // A tmux server of its own, for running the real program in a real terminal and reading
 // the terminal's cells back.
@@ -88,17 +90,14 @@ class Pane {
   std::string socket_;
 };
 
-// A log of one upper and one lower line, for a run that reads it from the FIFO LOG.1, and
-// what the run shows from row 1.
-inline const std::string kLog = "A upper\r\nb lower\r\n";
+// What a run on kLog, read from the FIFO LOG.1, shows from row 1.
 inline const Lines kScreen = success_lines("LOG.1", {"A upper"}, {"b lower"});
 
-void sleep_ms(int ms);
+// feed_both_passes for a run on the FIFO LOG.1 in the pane's directory.
+inline void feed_both_passes(Pane& pane, const std::function<void()>& between = {}) {
+  feed_both_passes((pane.dir() / "LOG.1").string(), between);
+}
 
-// Feeds kLog to both passes of a run on the FIFO LOG.1 in the pane's directory, calling
-// `between` once the first pass has it. Each pass opens the FIFO anew; the second writer must
-// not come before the first pass has closed it, which is when the upper file is complete.
-void feed_both_passes(Pane& pane, const std::function<void()>& between = {});
 // Expects the pane's first rows to show `rows`, without trailing blanks.
 void expect_rows(Pane& pane, const std::vector<std::string>& rows);
 

@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "support/screens.h"
+#include "support/velko_binary.h"
 #include "tmux_pane.h"
 
 namespace velko {
 namespace {
 
+using testing::kVelko;
 using testing::Pane;
 using testing::PaneRow;
 using testing::run_command;
 using testing::text_of;
-
-const std::string kVelko = VELKO_BINARY;
 
 const char* kLog =
     "Z  46532 38400 bps 3324 cps   0 errors    66 1024 DSZ.COM 1177\r\n"

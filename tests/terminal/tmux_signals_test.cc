@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "support/screens.h"
+#include "support/sleep.h"
+#include "support/velko_binary.h"
 #include "tmux_pane.h"
 
 namespace velko {
@@ -22,13 +24,12 @@ using testing::expect_rows;
 using testing::feed_both_passes;
 using testing::feed_fifo;
 using testing::kScreen;
+using testing::kVelko;
 using testing::Pane;
 using testing::run_command;
 using testing::shell_quoted;
 using testing::sleep_ms;
 using testing::text_of;
-
-const std::string kVelko = VELKO_BINARY;
 
 // What the terminal's own state says of who has it: its settings, whether the cursor shows,
 // and the scroll region.

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "support/velko_binary.h"
 #include "tmux_pane.h"
 
 namespace velko {
 namespace {
 
+using testing::kVelko;
 using testing::Pane;
 using testing::PaneRow;
 using testing::text_of;
-
-const std::string kVelko = VELKO_BINARY;
 
 // Items that fill a row to its last column (at 40 columns, two rows), one whose tab falls in
 // the last column, and enough of them to scroll the window with its bottom-right cell filled.

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+namespace velko::testing {
+
+// The velko that the build made, which the tests run as a user would.
+inline const std::string kVelko = VELKO_BINARY;
+
+}  // namespace velko::testing
