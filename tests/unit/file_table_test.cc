@@ -445,6 +445,27 @@ TEST(FileTable, AStreamSourceDeliversByte26AsData) {
   EXPECT_EQ(f.table.end_of_file(1), -1);
 }
 
+TEST(FileTable, ADeviceWordOpensItsDeviceAndUnitInAnyCase) {
+  Files f;
+  f.host.add_character_device("/dev/keyboard");
+  f.host.add_character_device("/dev/serial1");
+  f.host.add_character_device("/dev/serial2");
+  f.host.add_character_device("/dev/printer3");
+  f.table.open("kybd:", 1, kBuffer, kIn);
+  f.table.open("COM1:", 2, kBuffer, kIn);
+  f.table.open("Com2:", 3, kBuffer, kOut);  // a serial port goes both ways
+  f.table.open("LPT3:bin", 4, kBuffer, kOut);
+  f.table.open("CONS:", 5, kBuffer, kOut);
+  std::vector<std::string> opened;
+  for (const std::string& line : f.host.log()) {
+    if (line.starts_with("open device") || line == "open standard output") opened.push_back(line);
+  }
+  EXPECT_EQ(opened,
+            (std::vector<std::string>{"open device /dev/keyboard", "open device /dev/serial1",
+                                      "open device /dev/serial2", "open device /dev/printer3",
+                                      "open standard output"}));
+}
+
 TEST(FileTable, AKeyboardEndsAnItemAtItsReturnWithoutWaitingForMore) {
   Files f;
   f.host.add_character_device("/dev/keyboard", "ab\rcd\r");

@@ -1,4 +1,7 @@
 #include "runtime/files/device_word.h"
+
+#include "host/file_host.h"
+#include "runtime/errors/raise_error.h"
 #include "runtime/strings/ascii_case.h"
 
 namespace velko {
@@ -16,6 +19,10 @@ constexpr Word kWords[] = {
     {"COM1", Device::serial, 1},   {"COM2", Device::serial, 2},  {"PIPE", Device::pipe, 0},
 };
 
+bool is_printer_option(std::string_view options) {
+  return options.empty() || same_upper_cased(options, "BIN");
+}
+
 }  // namespace
 
 std::optional<DeviceWord> device_word(std::string_view name) {
@@ -25,6 +32,28 @@ std::optional<DeviceWord> device_word(std::string_view name) {
       return DeviceWord{word.device, word.unit, name.substr(5)};
   }
   return std::nullopt;
+}
+
+HostDevice host_device(const DeviceWord& word, FileMode mode) {
+  bool input = mode == FileMode::input;
+  switch (word.device) {
+    case Device::keyboard:
+      if (!input) raise_error(ErrorNumber::bad_file_mode);
+      return HostDevice::keyboard;
+    case Device::screen:
+    case Device::console:
+      if (input) raise_error(ErrorNumber::bad_file_mode);
+      return HostDevice::standard_output;
+    case Device::printer:
+      if (input) raise_error(ErrorNumber::bad_file_mode);
+      if (!is_printer_option(word.options)) raise_error(ErrorNumber::bad_file_name);
+      return HostDevice::printer;
+    case Device::serial:
+      return HostDevice::serial_port;
+    case Device::pipe:
+      raise_error(ErrorNumber::device_unavailable);
+  }
+  return HostDevice::serial_port;
 }
 
 }  // namespace velko

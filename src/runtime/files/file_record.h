@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "host/file_host.h"
+#include "runtime/files/file_identity.h"
 #include "runtime/files/file_mode.h"
 
 namespace velko {
@@ -37,7 +37,7 @@ struct FileRecord {
   bool by_device_word = false;    // opened as KYBD:, COM1: and the like
   bool character_device = false;  // a stream: one-byte buffer, never truncated
   // The host file it is, to tell two names of one file apart.
-  std::optional<std::pair<std::uint64_t, std::uint64_t>> identity;
+  std::optional<FileIdentity> identity;
   // Output on disk: the host's path to it, to see at its close that the name still leads there.
   std::string host_path;
   FileBuffer buffer;

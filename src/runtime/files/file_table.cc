@@ -7,12 +7,17 @@
 #include "runtime/errors/raise_error.h"
 #include "runtime/files/canonical_name.h"
 #include "runtime/files/device_word.h"
+#include "runtime/files/file_identity.h"
 #include "runtime/files/file_record.h"
 #include "runtime/files/host_errors.h"
 #include "runtime/files/host_path.h"
+#include "runtime/files/input_cursor.h"
+#include "runtime/files/item_reader.h"
+#include "runtime/files/output_buffer.h"
 #include "runtime/files/typed_spelling.h"
-#include "runtime/strings/ascii_case.h"
+#include "runtime/strings/byte_string.h"
 #include "runtime/strings/string_buffer.h"
+#include "runtime/strings/string_ops.h"
 #include "runtime/strings/string_space.h"
 
 namespace velko {
@@ -36,21 +41,26 @@ class HandleGuard {
   HostHandle handle_;
 };
 
-bool is_printer_option(std::string_view options) {
-  return options.empty() || same_upper_cased(options, "BIN");
+// Raises 5 for a request that is neither a size nor kDefaultBufferRequest.
+std::size_t buffer_size_for(int buffer_request) {
+  if (buffer_request == kDefaultBufferRequest) return kDefaultBufferSize;
+  if (buffer_request <= 0) raise_error(ErrorNumber::illegal_function_call);
+  return static_cast<std::size_t>(buffer_request);
 }
 
 }  // namespace
 
 FileTable::FileTable(FileHost& host, StringSpace& strings, std::string_view command_line,
                      RunOptions options)
-    : host_(host), strings_(strings), command_line_(command_line), options_(options) {
+    : host_(host),
+      strings_(strings),
+      command_line_(command_line),
+      options_(options),
+      run_files_(host) {
 }
 
 FileTable::~FileTable() {
   if (reusable_buffer_) reusable_buffer_->drop();
-  for (const RunFile& file : run_files_)
-    host_.close_file(file.held);
 }
 
 FileRecord* FileTable::record_of(int number) const {
@@ -79,27 +89,14 @@ std::string FileTable::name_being_read() const {
 void FileTable::open(std::string_view name, int number, int buffer_request, FileMode mode) try {
   if (name.empty()) raise_error(ErrorNumber::bad_file_name_or_number);
   bool as_typed = options_.long_names;
-  std::optional<DeviceWord> device = as_typed ? std::nullopt : device_word(name);
+  std::optional<DeviceWord> word = as_typed ? std::nullopt : device_word(name);
   std::optional<CanonicalName> canonical;
-  if (!device && !as_typed) {
-    std::string typed = typed_spelling(name, command_line_);
-    // A directory that was removed while the run went on cannot be the root instead.
-    HostResult<std::string> current = host_.current_directory();
-    if (!current.ok() && needs_current_directory(typed)) {
-      raise_error(ErrorNumber::device_unavailable);
-    }
-    canonical = canonical_name(typed, directory_components(current.value));
-  }
+  if (!word && !as_typed) canonical = canonical_of(name);
   if (number < 1 || number > kLastFileNumber) raise_error(ErrorNumber::bad_file_name_or_number);
   if (record_of(number)) raise_error(ErrorNumber::file_already_open);
-  if (buffer_request == 0 || (buffer_request < 0 && buffer_request != kDefaultBufferRequest)) {
-    raise_error(ErrorNumber::illegal_function_call);
-  }
-  std::size_t buffer_size = buffer_request == kDefaultBufferRequest
-                                ? kDefaultBufferSize
-                                : static_cast<std::size_t>(buffer_request);
-  if (device) {
-    open_device(*device, name, number, mode, buffer_size);
+  std::size_t buffer_size = buffer_size_for(buffer_request);
+  if (word) {
+    open_device(*word, name, number, mode, buffer_size);
   } else if (as_typed) {
     // The name is the host's path as the user typed it, with none of the DOS rules; what keeps
     // the run's files safe holds as for any other name.
@@ -115,32 +112,21 @@ void FileTable::open(std::string_view name, int number, int buffer_request, File
   throw;
 }
 
-void FileTable::open_device(const DeviceWord& device, std::string_view name, int number,
-                            FileMode mode, std::size_t buffer_size) {
-  bool input = mode == FileMode::input;
-  HostDevice host_device = HostDevice::serial_port;
-  switch (device.device) {
-    case Device::keyboard:
-      if (!input) raise_error(ErrorNumber::bad_file_mode);
-      host_device = HostDevice::keyboard;
-      break;
-    case Device::screen:
-    case Device::console:
-      if (input) raise_error(ErrorNumber::bad_file_mode);
-      host_device = HostDevice::standard_output;
-      break;
-    case Device::printer:
-      if (input) raise_error(ErrorNumber::bad_file_mode);
-      if (!is_printer_option(device.options)) raise_error(ErrorNumber::bad_file_name);
-      host_device = HostDevice::printer;
-      break;
-    case Device::serial:
-      break;
-    case Device::pipe:
-      raise_error(ErrorNumber::device_unavailable);
+CanonicalName FileTable::canonical_of(std::string_view name) {
+  std::string typed = typed_spelling(name, command_line_);
+  // A directory that was removed while the run went on cannot be the root instead.
+  HostResult<std::string> current = host_.current_directory();
+  if (!current.ok() && needs_current_directory(typed)) {
+    raise_error(ErrorNumber::device_unavailable);
   }
-  HostResult<HostHandle> handle =
-      host_.open_device(host_device, device.unit, input ? HostAccess::read : HostAccess::write);
+  return canonical_name(typed, directory_components(current.value));
+}
+
+void FileTable::open_device(const DeviceWord& word, std::string_view name, int number,
+                            FileMode mode, std::size_t buffer_size) {
+  HostDevice device = host_device(word, mode);
+  HostAccess access = mode == FileMode::input ? HostAccess::read : HostAccess::write;
+  HostResult<HostHandle> handle = host_.open_device(device, word.unit, access);
   if (!handle.ok()) raise_error(ErrorNumber::device_unavailable);
   HandleGuard guard(host_, handle.value);
 
@@ -176,22 +162,42 @@ void FileTable::refuse_output_named(std::string_view name, FileMode mode) const 
 
 void FileTable::open_found(FoundFile found, std::string_view name, int number, FileMode mode,
                            std::size_t buffer_size) {
-  bool output = mode == FileMode::output;
-  HostHandle handle = open_handle(found, mode);
+  HostHandle handle = open_found_file(host_, found, mode, new_file_permissions_);
   HandleGuard guard(host_, handle);
+  HostFileInfo info = admit(handle, name, mode);
+  // What is made from the log may be read by no one who may not read the log.
+  if (mode == FileMode::input) new_file_permissions_ = info.permissions;
+  // The file is held until the run ends, so that its identity stays its own.
+  bool on_disk = !info.is_character_device;
+  HandleGuard held(host_, on_disk ? held_handle(handle, mode) : -1);
+
+  auto record = std::make_unique<FileRecord>();
+  record->mode = mode;
+  record->handle = handle;
+  record->canonical_name = name;
+  record->character_device = info.is_character_device;
+  record->identity = identity_of(info);
+  if (mode == FileMode::output && on_disk) record->host_path = std::move(found.path);
+  add_record(std::move(record), number, buffer_size);
+  guard.release();
+  if (on_disk) run_files_.hold(name, identity_of(info), mode, held.release());
+}
+
+HostFileInfo FileTable::admit(HostHandle handle, std::string_view name, FileMode mode) {
   HostResult<HostFileInfo> info = host_.file_info(handle);
   if (!info.ok()) raise_error(open_error(info.error, mode));
   if (info.value.is_directory) raise_error(directory_error());
 
+  bool output = mode == FileMode::output;
+  FileIdentity identity = identity_of(info.value);
   // A link can give the file being read a second name; writing to it would destroy it.
-  Identity identity{info.value.device, info.value.inode};
   if (output) {
     for (const auto& open : records_) {
       if (open && open->identity == identity) raise_error(ErrorNumber::file_already_open);
     }
   }
   bool on_disk = !info.value.is_character_device;
-  if (on_disk) check_identity(name, identity, mode);
+  if (on_disk) run_files_.check(name, identity, mode);
   // Two runs writing one file at once would mix their lines; the lock is taken before the
   // first write-out cuts the file, so a second run never cuts what the first is writing.
   if (output && on_disk) {
@@ -200,109 +206,17 @@ void FileTable::open_found(FoundFile found, std::string_view name, int number, F
       raise_error(*error);
     }
   }
-
   // A terminal transfers raw, as a DOS device switched to raw mode does, until it is closed.
   if (info.value.is_terminal && !host_.switch_to_raw_mode(handle).ok()) {
     raise_error(ErrorNumber::device_io_error);
   }
-  // What is made from the log may be read by no one who may not read the log.
-  if (!output) new_file_permissions_ = info.value.permissions;
-
-  // The file is held until the run ends, so that its identity stays its own.
-  std::optional<HostHandle> held;
-  if (on_disk) {
-    HostResult<HostHandle> holding = host_.hold_file(handle);
-    if (!holding.ok()) raise_error(open_error(holding.error, mode));
-    held = holding.value;
-  }
-  auto record = std::make_unique<FileRecord>();
-  record->mode = mode;
-  record->handle = handle;
-  record->canonical_name = name;
-  record->character_device = info.value.is_character_device;
-  record->identity = identity;
-  if (output && on_disk) record->host_path = std::move(found.path);
-  HandleGuard held_guard(host_, held.value_or(-1));
-  add_record(std::move(record), number, buffer_size);
-  guard.release();
-  if (held) run_files_.push_back({std::string(name), identity, mode, held_guard.release()});
+  return info.value;
 }
 
-void FileTable::check_identity(std::string_view name, const Identity& identity, FileMode mode) {
-  // Standard error gets nothing when it is a file of the run (a job that keeps its messages
-  // beside its log sends it there); the run goes on, and its status tells how it ended.
-  if (std::optional<HostFileInfo> error = host_.standard_stream_file(StandardStream::error);
-      error && Identity{error->device, error->inode} == identity) {
-    host_.shut_standard_stream(StandardStream::error);
-  }
-  // Standard output redirected to a file of the run: the screen's text would land in the log
-  // and be read back as items, or be mixed into an output. It gets nothing more.
-  if (std::optional<HostFileInfo> out = host_.standard_stream_file(StandardStream::output);
-      out && Identity{out->device, out->inode} == identity) {
-    host_.shut_standard_stream(StandardStream::output);
-    raise_error(ErrorNumber::file_already_open);
-  }
-  for (const RunFile& earlier : run_files_) {
-    // A file closed earlier in the run under another name, as a link can give it: writing to
-    // it again would cut away what the run wrote there.
-    if (mode == FileMode::output && earlier.identity == identity) {
-      raise_error(ErrorNumber::file_already_open);
-    }
-    // A log read again, by a later pass, must be the file the first pass read: a log rotated
-    // in between would split two logs into one pair of outputs.
-    if (mode == FileMode::input && earlier.mode == FileMode::input && earlier.name == name &&
-        earlier.identity != identity) {
-      raise_error(replaced_log_error());
-    }
-  }
-}
-
-int FileTable::open_handle(const FoundFile& found, FileMode mode) {
-  const std::string& path = found.path;
-  if (mode == FileMode::input) {
-    // A log that is a link is followed wherever the host may follow it; one that leads nowhere
-    // is missing, and a loop of links is refused.
-    HostResult<HostHandle> opened = found.opened && !is_a_link(found.opened->error)
-                                        ? *found.opened
-                                        : host_.open_file(path, HostAccess::read);
-    if (!opened.ok()) raise_open_error(opened.error, mode);
-    return opened.value;
-  }
-  // An existing file is opened as it is: it is cut to length 0 only by its first write-out.
-  HostResult<HostHandle> opened = open_output(path, found.opened);
-  if (is_missing(opened.error)) {
-    HostResult<HostHandle> created = host_.create_file(path, new_file_permissions_);
-    if (created.ok()) {
-      HostResult<> closed = host_.close_file(created.value);
-      if (!closed.ok()) raise_error(write_error(closed.error, true));
-    } else if (!already_exists(created.error)) {
-      raise_if_untrusted(host_, created.error);
-      raise_error(create_error(created.error));
-    }
-    opened = open_output(path, std::nullopt);
-  }
-  if (!opened.ok()) raise_open_error(opened.error, mode);
-  return opened.value;
-}
-
-void FileTable::raise_open_error(int host_error, FileMode mode) {
-  raise_if_untrusted(host_, host_error);
-  raise_error(open_error(host_error, mode));
-}
-
-// An output that is a symbolic link is followed where the host may follow it (not another
-// user's link in a directory others may write, which could lead the run to write over any file
-// the run's user may write). A link that leads nowhere creates nothing. The first open never
-// follows a link, and is the one that finding the file made when it made one: only a link is
-// opened twice, the second time followed.
-HostResult<HostHandle> FileTable::open_output(const std::string& path,
-                                              std::optional<HostResult<HostHandle>> opened_first) {
-  HostResult<HostHandle> opened =
-      opened_first ? *opened_first : host_.open_entry(path, HostAccess::write);
-  if (!is_a_link(opened.error)) return opened;
-  opened = host_.open_file(path, HostAccess::write);
-  if (is_missing(opened.error)) raise_error(dangling_link_error());
-  return opened;
+HostHandle FileTable::held_handle(HostHandle handle, FileMode mode) {
+  HostResult<HostHandle> holding = host_.hold_file(handle);
+  if (!holding.ok()) raise_error(open_error(holding.error, mode));
+  return holding.value;
 }
 
 void FileTable::add_record(std::unique_ptr<FileRecord> record, int number,
@@ -314,6 +228,72 @@ void FileTable::add_record(std::unique_ptr<FileRecord> record, int number,
   record->truncation_pending = record->mode == FileMode::output && !record->character_device;
   if (records_.size() <= static_cast<std::size_t>(number)) records_.resize(number + 1);
   records_[number] = std::move(record);
+}
+
+int FileTable::end_of_file(int number) try {
+  FileRecord* file = record_of(number);
+  if (!file) raise_error(ErrorNumber::bad_file_name_or_number);
+  if (file->mode == FileMode::output) raise_error(ErrorNumber::bad_file_mode);
+  InputCursor in(host_, *file);
+  if (in.next() == InputCursor::kEnd) return -1;
+  in.unread();
+  return 0;
+} catch (RunTimeError& error) {
+  error.about(name_of(number));
+  throw;
+}
+
+void FileTable::read_item(int number, ByteString& variable) try {
+  FileRecord* file = record_of(number);
+  if (!file) raise_error(ErrorNumber::bad_file_name_or_number);
+  // A file open for output has no data to read: the read meets the end of data at once. (The
+  // end-of-file test of it is refused as the wrong mode instead, 54.)
+  if (file->mode == FileMode::output) raise_error(ErrorNumber::input_past_end_of_file);
+  InputCursor in(host_, *file);
+  ItemRules rules{options_.line_feeds, strings_.max_length()};
+  ByteString item = velko::read_item(in, strings_, rules, std::exchange(reusable_buffer_, nullptr));
+  // The variable's old text is released, as assigning the item would release it, and its
+  // buffer, unless another string shares it, takes the next item's text.
+  reusable_buffer_ = variable.release_for_reuse();
+  assign(strings_, variable, std::move(item));
+} catch (RunTimeError& error) {
+  error.about(name_of(number));
+  throw;
+}
+
+void FileTable::write_line(int number, std::string_view bytes) try {
+  FileRecord* file = record_of(number);
+  if (!file) raise_error(ErrorNumber::bad_file_name_or_number);
+  if (file->mode == FileMode::input) raise_error(ErrorNumber::bad_file_mode);
+  store(number, bytes);
+  store(number, options_.line_feeds ? "\n" : "\r\n");
+  // A stream gets each line at once; a disk file only when its buffer fills or it closes.
+  if (file->character_device) write_out(number, false);
+} catch (RunTimeError& error) {
+  error.about(name_of(number));
+  throw;
+}
+
+// A write-out that fails while the file closes, or that ends the file, removes the file
+// from the table before its error goes on.
+void FileTable::store(int number, std::string_view bytes) {
+  OutputBuffer out(host_, *records_[number]);
+  try {
+    out.store(bytes);
+  } catch (const RunTimeError&) {
+    if (out.ended_the_file()) abandon(number);
+    throw;
+  }
+}
+
+void FileTable::write_out(int number, bool closing) {
+  OutputBuffer out(host_, *records_[number]);
+  try {
+    out.write_out();
+  } catch (const RunTimeError&) {
+    if (closing || out.ended_the_file()) abandon(number);
+    throw;
+  }
 }
 
 void FileTable::close_all_files() {
@@ -341,7 +321,7 @@ void FileTable::close_file(int number) try {
 // holds the lines where nobody will look for them.
 bool FileTable::still_named(const FileRecord& file) {
   HostResult<HostFileInfo> now = host_.file_at(file.host_path);
-  return now.ok() && Identity{now.value.device, now.value.inode} == file.identity;
+  return now.ok() && identity_of(now.value) == file.identity;
 }
 
 void FileTable::abandon(int number) {

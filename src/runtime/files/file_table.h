@@ -1,15 +1,14 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "host/file_host.h"
 #include "runtime/files/file_mode.h"
+#include "runtime/files/run_files.h"
 #include "runtime/run_options.h"
 
 namespace velko {
@@ -26,8 +25,9 @@ struct FoundFile;
 // read item, write line and close all files. Every failure is raised as a run-time
 // error; a failure that ends a file's life removes the file before the error is raised.
 // Each operation names its file in any error that leaves it, whatever raised it inside.
-// Opening and closing are in file_table.cc, the input half in file_input.cc (through
-// InputCursor) and the output half in file_output.cc (through OutputBuffer).
+// A file is read through InputCursor and written through OutputBuffer; a name's file on the
+// host is found and opened as host_path.h and found_file.h say, and checked against the run's
+// other files as run_files.h says.
 // The table keeps its own copy of the command line it is given, the text the user typed after
 // the program name: a name is looked up with the letters spelled as typed there, and named so
 // in errors and on standard error.
@@ -66,35 +66,32 @@ class FileTable {
   // The name that file `number` was last opened under, as the user knows it; "" for none.
   std::string_view name_of(int number) const;
 
+  // The canonical name of `name`, its letters spelled as typed on the command line.
+  CanonicalName canonical_of(std::string_view name);
   // Raises 55 for an output named as a file open under a file name: `name` is canonical, or the
   // path as typed under --long-names.
   void refuse_output_named(std::string_view name, FileMode mode) const;
-  // Opens the file found for `name` as file `number`, and holds it to the run's end.
-  void open_found(FoundFile found, std::string_view name, int number, FileMode mode,
-                  std::size_t buffer_size);
-  void open_device(const DeviceWord& device, std::string_view name, int number, FileMode mode,
+  void open_device(const DeviceWord& word, std::string_view name, int number, FileMode mode,
                    std::size_t buffer_size);
   void open_host_file(const CanonicalName& name, int number, FileMode mode,
                       std::size_t buffer_size);
-  // The handle of the file found, opened for `mode`; an output that is missing is created.
-  int open_handle(const FoundFile& found, FileMode mode);
-  // The output at `path` opened; `opened_first` is the answer of an open that refused a link
-  // in its place, when finding the file made one already.
-  HostResult<HostHandle> open_output(const std::string& path,
-                                     std::optional<HostResult<HostHandle>> opened_first);
-  using Identity = std::pair<std::uint64_t, std::uint64_t>;  // the host's device and inode
-  // Raises 55 for a file on disk that is standard output or, for an output, one that the run
-  // has opened before; and 75 for a log that is not the file the run read under its name
-  // before. Standard error gets nothing more when it is the file.
-  void check_identity(std::string_view name, const Identity& identity, FileMode mode);
-  [[noreturn]] void raise_open_error(int host_error, FileMode mode);
-  bool still_named(const FileRecord& file);
+  // Opens the file found for `name` as file `number`, and holds it to the run's end.
+  void open_found(FoundFile found, std::string_view name, int number, FileMode mode,
+                  std::size_t buffer_size);
+  // The facts of the file opened as `handle` for `mode`, once it is found fit to be file
+  // `name` of the run: a directory, an open file under a second name for an output, or a file
+  // that RunFiles::check refuses, is raised. An output on disk is locked, and a terminal
+  // switched to raw mode.
+  HostFileInfo admit(HostHandle handle, std::string_view name, FileMode mode);
+  // A second handle of the file, for the run to hold to its end.
+  HostHandle held_handle(HostHandle handle, FileMode mode);
   void add_record(std::unique_ptr<FileRecord> record, int number, std::size_t buffer_size);
   // Through the file's OutputBuffer; a failure that ends the file, or any at its close, takes
   // the file out of the table.
   void store(int number, std::string_view bytes);
   void write_out(int number, bool closing);
   void close_file(int number);
+  bool still_named(const FileRecord& file);
   // Gives the record of file `number` up; the file is gone from the table.
   void forget(int number);
   // Closes the file's handle, whatever the close answers, and gives its record up.
@@ -112,15 +109,7 @@ class FileTable {
   std::vector<std::string> names_;
   std::string bare_line_feeds_in_;
   StringBuffer* reusable_buffer_ = nullptr;  // an item's text that no string needs any more
-  // Every file on disk opened in the run, open or closed since, each held open until the run
-  // ends: a closed file's identity could otherwise pass to a file made later.
-  struct RunFile {
-    std::string name;  // canonical
-    Identity identity;
-    FileMode mode;
-    HostHandle held;
-  };
-  std::vector<RunFile> run_files_;
+  RunFiles run_files_;
   // The permissions of a file the run creates: at most those of the last file read.
   unsigned new_file_permissions_ = 0666;
 };

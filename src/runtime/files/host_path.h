@@ -1,12 +1,12 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/file_host.h"
 #include "runtime/files/file_mode.h"
+#include "runtime/files/found_file.h"
 
 namespace velko {
 
@@ -14,13 +14,6 @@ struct CanonicalName;
 
 // The host's current directory as its components, in the host's own spelling.
 std::vector<std::string> directory_components(std::string_view host_directory);
-
-// A name's file on the host: its path and, when finding it opened it already, that open's
-// answer (the handle, or the host's refusal); nothing when the path is still to be opened.
-struct FoundFile {
-  std::string path;
-  std::optional<HostResult<HostHandle>> opened;
-};
 
 // Where a canonical name on drive C is on the host. The part that came from the current
 // directory is the current directory as the host spells it. Every other component names the
