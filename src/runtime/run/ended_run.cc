@@ -1,6 +1,5 @@
 #include "runtime/run/ended_run.h"
 
-#include "runtime/files/typed_spelling.h"
 #include "runtime/runtime.h"
 
 namespace velko {
@@ -22,9 +21,7 @@ const std::string& EndedRun::command_tail() const {
 }
 
 std::string EndedRun::known_name(std::string_view spelled) const {
-  // A name taken as typed is the user's own spelling.
-  if (rt_.options.long_names) return std::string(spelled);
-  return velko::known_name(spelled, rt_.command_line);
+  return rt_.files.known_name(spelled);
 }
 
 const std::string& EndedRun::file_with_bare_line_feeds() const {
