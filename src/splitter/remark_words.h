@@ -15,7 +15,7 @@ namespace velko::remarks {
 
 // The log and its outputs: the log as the user knows it, the outputs as velko makes them.
 struct RunNames {
-  std::string log;  // as typed
+  std::string log;  // as the user knows it
   std::string upper;
   std::string lower;
 };
