@@ -8,13 +8,14 @@
 #include "runtime/errors/error_state.h"
 #include "runtime/files/file_table.h"
 #include "runtime/run_options.h"
+#include "runtime/run_state.h"
 #include "runtime/strings/string_space.h"
 
 namespace velko {
 
 // Everything one run owns: the options and the command line, the string space, the open files,
-// the console and the error state. It is made once by start-up and handed to every step of the
-// program.
+// the console, the error state and the run's notes for its ending. It is made once by start-up
+// and handed to every step of the program.
 struct Runtime {
   explicit Runtime(Host& host) : Runtime(host, read_command_line(host.arguments())) {}
   Runtime(Host& host, const CommandLine& line)
@@ -37,6 +38,7 @@ struct Runtime {
   FileTable files;
   Console console;
   ErrorState errors;
+  RunState run;
 };
 
 }  // namespace velko

@@ -9,10 +9,11 @@ std::string source_name_of(std::string_view tail) {
   if (start == std::string_view::npos) return {};
   tail.remove_prefix(start);
   tail = tail.substr(0, tail.find_first_of(std::string_view("\r\0", 2)));
-  std::string name(tail);
-  for (char& c : name)
-    c = upper_cased(c);
-  return name;
+  return upper_cased_text(tail);
+}
+
+std::string log_name_of(std::string_view tail, bool long_names) {
+  return long_names ? std::string(tail) : source_name_of(tail);
 }
 
 }  // namespace velko

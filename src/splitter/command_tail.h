@@ -10,4 +10,8 @@ namespace velko {
 // stay part of it.
 std::string source_name_of(std::string_view tail);
 
+// The name the program opens its log by: the tail as typed under --long-names, which takes a
+// name as the system has it, else its source name.
+std::string log_name_of(std::string_view tail, bool long_names);
+
 }  // namespace velko

@@ -1,6 +1,7 @@
 #include "splitter/program_options.h"
 
 #include "runtime/command_line.h"
+#include "runtime/standard_error/program_line.h"
 
 namespace velko {
 namespace {
@@ -48,7 +49,7 @@ std::optional<std::string> option_answer(const std::vector<std::string>& argumen
 std::optional<std::string> command_line_refusal(const std::vector<std::string>& arguments) {
   CommandLine line = read_command_line(arguments);
   if (line.refusal.empty()) return std::nullopt;
-  return "velko: " + line.refusal + "\n" + std::string(usage_line()) + "\nMore: velko --help\n";
+  return program_line(line.refusal) + std::string(usage_line()) + "\nMore: velko --help\n";
 }
 
 }  // namespace velko

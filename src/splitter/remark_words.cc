@@ -5,82 +5,45 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host.h"
 #include "runtime/files/canonical_name.h"
-#include "runtime/files/typed_spelling.h"
-#include "runtime/runtime.h"
+#include "runtime/standard_error/printable.h"
+#include "runtime/standard_error/shell_word.h"
 #include "runtime/strings/ascii_case.h"
 #include "splitter/command_tail.h"
 
 namespace velko::remarks {
-namespace {
 
-bool is_separator(char c) {
-  return c == '/' || c == '\\';
-}
-
-}  // namespace
-
-RunNames run_names(const Runtime& rt) {
-  const std::string& tail = rt.command_line;
-  if (rt.options.long_names) return {tail, tail + "U", tail + "D"};
-  std::string source = source_name_of(tail);
-  return {known_name(source, tail), source + "U", source + "D"};
+RunNames run_names(const EndedRun& run) {
+  std::string log = log_name_of(run.command_tail(), run.options().long_names);
+  return {run.known_name(log), log + "U", log + "D"};
 }
 
 // "velko" with the options of this run and those of `more`, for a command that runs it again.
-std::string velko_command(const Runtime& rt, RunOptions more) {
+std::string velko_command(const EndedRun& run, RunOptions more) {
   std::string command = "velko";
-  if (rt.options.line_feeds || more.line_feeds) command += " --lf";
-  if (rt.options.large || more.large) command += " --large";
-  if (rt.options.long_names || more.long_names) command += " --long-names";
+  if (run.options().line_feeds || more.line_feeds) command += " --lf";
+  if (run.options().large || more.large) command += " --large";
+  if (run.options().long_names || more.long_names) command += " --long-names";
   return command;
 }
 
 // The log's own path from the root, for a link made elsewhere; nothing when the current
 // directory is gone.
-std::optional<std::string> full_path(const Runtime& rt, std::string_view log) {
-  if (log.size() >= 2 && log[1] == ':') log.remove_prefix(2);
+std::optional<std::string> full_path(const EndedRun& run, std::string_view log) {
+  log = without_drive(log);
   if (!log.empty() && is_separator(log[0])) return std::string(log);
-  HostResult<std::string> directory = rt.host.current_directory();
+  HostResult<std::string> directory = run.files().current_directory();
   if (!directory.ok()) return std::nullopt;
   return directory.value + "/" + std::string(log);
 }
 
-// A name as bash reads it back: as it is when every byte is one the shell leaves alone, else
-// quoted; with bash's $'...' when a byte stands as \xHH on standard error, since a copy from
-// the terminal would not carry that byte.
-std::string shell_word(std::string_view text, bool utf8) {
-  constexpr std::string_view kPlain =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/+-=:,@%";
-  if (!text.empty() && text.find_first_not_of(kPlain) == std::string_view::npos) {
-    return std::string(text);
-  }
-  std::vector<bool> escaped = escaped_bytes(text, utf8);
-  bool ansi_c = std::find(escaped.begin(), escaped.end(), true) != escaped.end();
-  std::string quoted = ansi_c ? "$'" : "'";
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (escaped[i]) {
-      append_hex_escape(quoted, c);
-    } else if (c == '\'') {
-      quoted += ansi_c ? "\\'" : "'\\''";
-    } else if (c == '\\' && ansi_c) {
-      quoted += "\\\\";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
-std::string word(const Runtime& rt, std::string_view text) {
-  return shell_word(text, rt.host.uses_utf8());
+std::string word(const EndedRun& run, std::string_view text) {
+  return shell_word(text, run.utf8());
 }
 
 // A name for the text of a remark, as the line of the failure shows it.
-std::string shown(const Runtime& rt, std::string_view name) {
-  return printable_name(name, rt.host.uses_utf8());
+std::string shown(const EndedRun& run, std::string_view name) {
+  return printable_name(name, run.utf8());
 }
 
 // The directory part of a path, with its last separator, as a shell spells it ("" for none).
@@ -112,9 +75,9 @@ std::string short_base(std::string_view component) {
   return base.empty() ? "log" : base;
 }
 
-bool exists(const Runtime& rt, std::string_view path) {
-  std::optional<std::string> full = full_path(rt, path);
-  return full && rt.host.find_entry(*full).ok();
+bool exists(const EndedRun& run, std::string_view path) {
+  std::optional<std::string> full = full_path(run, path);
+  return full && run.files().find_entry(*full).ok();
 }
 
 namespace {
@@ -123,9 +86,7 @@ namespace {
 // would find another entry by it (in any case, or by the entry's 8.3 form), or its outputs
 // would replace one.
 bool taken(const std::vector<std::string>& listing, std::string_view name) {
-  std::string dos(name);
-  for (char& c : dos)
-    c = upper_cased(c);
+  std::string dos = upper_cased_text(name);
   const std::string reached[] = {dos, dos + "U", dos + "D"};
   for (const std::string& entry : listing) {
     std::optional<std::string> reduced = reduced_name(entry);
@@ -140,20 +101,20 @@ bool taken(const std::vector<std::string>& listing, std::string_view name) {
 
 // A name as a command's argument: one that begins with '-' is led by "./", so that no
 // command takes it for an option.
-std::string argument(const Runtime& rt, std::string_view name) {
-  return word(rt, name.starts_with("-") ? "./" + std::string(name) : std::string(name));
+std::string argument(const EndedRun& run, std::string_view name) {
+  return word(run, name.starts_with("-") ? "./" + std::string(name) : std::string(name));
 }
 
 // "cd DIR && ", for a directory given relative to the current one (with or without its last
 // '/'), or "" for none. A relative name is led by "./": bash looks a plain one up in CDPATH
 // first, and would go into another tree of the same name.
-std::string cd_into(const Runtime& rt, std::string_view directory) {
+std::string cd_into(const EndedRun& run, std::string_view directory) {
   if (directory.ends_with('/') && directory.size() > 1) directory.remove_suffix(1);
   if (directory.empty()) return {};
   std::string path(directory);
   bool led = path.starts_with("/") || path.starts_with("./") || path.starts_with("../") ||
              path == "." || path == "..";
-  return "cd " + word(rt, led ? path : "./" + path) + " && ";
+  return "cd " + word(run, led ? path : "./" + path) + " && ";
 }
 
 namespace {
@@ -161,10 +122,10 @@ namespace {
 // The first short name `base`.1 to `base`.9 that is new in the directory at `path` and may be
 // made there, outputs included; nothing when there is none, or the directory cannot be
 // listed or written, since nothing can be promised then.
-std::optional<std::string> free_link_name(const Runtime& rt, const std::string& path,
+std::optional<std::string> free_link_name(const EndedRun& run, const std::string& path,
                                           const std::string& base) {
-  if (!rt.host.may_write_directory(path)) return std::nullopt;
-  HostResult<std::vector<std::string>> listing = rt.host.list_directory(path);
+  if (!run.files().may_write_directory(path)) return std::nullopt;
+  HostResult<std::vector<std::string>> listing = run.files().list_directory(path);
   if (!listing.ok()) return std::nullopt;
   for (char n = '1'; n <= '9'; ++n) {
     std::string link = base + '.' + n;
@@ -178,13 +139,13 @@ std::optional<std::string> free_link_name(const Runtime& rt, const std::string& 
 // A command that reaches the log at `log_path` (from the root) through a new link with a short
 // name in the home directory, and runs velko there; "" when the home directory is not known,
 // or no new name can be made in it.
-std::string home_link_command(const Runtime& rt, const std::string& log_path,
+std::string home_link_command(const EndedRun& run, const std::string& log_path,
                               const std::string& base) {
-  std::optional<std::string_view> home = rt.host.environment_value("HOME");
+  std::optional<std::string_view> home = run.process().environment_value("HOME");
   if (!home || !home->starts_with("/")) return {};
-  std::optional<std::string> link = free_link_name(rt, std::string(*home), base);
+  std::optional<std::string> link = free_link_name(run, std::string(*home), base);
   if (!link) return {};
-  return "ln -s " + word(rt, log_path) + " ~/" + *link + " && cd && " + velko_command(rt) + " " +
+  return "ln -s " + word(run, log_path) + " ~/" + *link + " && cd && " + velko_command(run) + " " +
          *link;
 }
 
@@ -193,28 +154,28 @@ std::string home_link_command(const Runtime& rt, const std::string& log_path,
 // the log, after a cd into `here`, where that directory may be written, else in the home
 // directory. "" when the log is not there by its typed name nor by its DOS form, or when no
 // new short name can be made.
-LinkCommand link_command(const Runtime& rt, std::string_view here, std::string_view log) {
+LinkCommand link_command(const EndedRun& run, std::string_view here, std::string_view log) {
   std::string directory = directory_of(log);
   std::string target(last_component(log));
   std::string at = std::string(here) + directory;
-  if (!exists(rt, at + target)) {
+  if (!exists(run, at + target)) {
     std::optional<std::string> reduced = reduced_name(target);
-    if (!reduced || !exists(rt, at + *reduced)) return {};
+    if (!reduced || !exists(run, at + *reduced)) return {};
     target = *reduced;
   }
-  std::optional<std::string> directory_path = full_path(rt, at + ".");
+  std::optional<std::string> directory_path = full_path(run, at + ".");
   if (!directory_path) return {};
   std::string base = short_base(target);
-  if (!rt.host.may_write_directory(*directory_path)) {
-    std::optional<std::string> log_path = full_path(rt, at + target);
+  if (!run.files().may_write_directory(*directory_path)) {
+    std::optional<std::string> log_path = full_path(run, at + target);
     if (!log_path) return {};
-    return {home_link_command(rt, *log_path, base), true};
+    return {home_link_command(run, *log_path, base), true};
   }
-  std::optional<std::string> link = free_link_name(rt, *directory_path, base);
+  std::optional<std::string> link = free_link_name(run, *directory_path, base);
   if (!link) return {};
-  return {cd_into(rt, here) + "ln -s " + argument(rt, target) + " " +
-          argument(rt, directory + *link) + " && " + velko_command(rt) + " " +
-          argument(rt, directory + *link)};
+  return {cd_into(run, here) + "ln -s " + argument(run, target) + " " +
+          argument(run, directory + *link) + " && " + velko_command(run) + " " +
+          argument(run, directory + *link)};
 }
 
 // The words of a remedy by a link, for the place link_command makes it.
@@ -225,9 +186,9 @@ std::string link_words(const LinkCommand& link, bool after_cd) {
 }
 
 // Whether velko may make the outputs of the log `log` beside it.
-bool outputs_may_be_made(const Runtime& rt, std::string_view log) {
-  std::optional<std::string> directory = full_path(rt, directory_of(log) + ".");
-  return directory && rt.host.may_write_directory(*directory);
+bool outputs_may_be_made(const EndedRun& run, std::string_view log) {
+  std::optional<std::string> directory = full_path(run, directory_of(log) + ".");
+  return directory && run.files().may_write_directory(*directory);
 }
 
 // The words of a remedy and, when there is one, the command that carries it out.

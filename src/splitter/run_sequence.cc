@@ -16,7 +16,7 @@ void run_sequence(Runtime& rt) {
   // Names as the system has them are taken as typed, and shown so.
   bool long_names = run_options(rt).long_names;
   std::string tail = command_tail(rt);
-  assign(rt, v.source_name, new_string(rt, long_names ? tail : source_name_of(tail)));
+  assign(rt, v.source_name, new_string(rt, log_name_of(tail, long_names)));
   assign(rt, v.upper_file_name, concat(rt, v.source_name, "U"));
   assign(rt, v.lower_file_name, concat(rt, v.source_name, "D"));
   assign(rt, v.upper_summary, "");

@@ -19,10 +19,6 @@ struct FailureCause {
   std::string host_reason;
 };
 
-// The program's own remarks on a run, for standard error after the run-time's line: "" or
-// whole lines, each ending in a line feed. Called once, as the run ends.
-using Remarks = std::string (*)(const Runtime&);
-
 // The error state of one run.
 struct ErrorState {
   std::uint16_t current = 0;          // the current error number; 0 for none
@@ -32,10 +28,6 @@ struct ErrorState {
   CallSite call_in_progress;          // the program's call into the services under way
   std::uint16_t first_error = 0;      // the first error of the run, for the exit status
   FailureCause first_cause;           // and what it was about
-  Remarks remarks = nullptr;          // what the program adds on standard error
-  bool output_redirected = false;     // standard output is not a terminal
-  bool break_checking_saved = false;  // start-up switched break checking off
-  bool in_program = false;            // the program's first step has begun: errors have a location
 };
 
 }  // namespace velko

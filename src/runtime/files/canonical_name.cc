@@ -11,17 +11,6 @@ constexpr std::size_t kMaxCanonicalLength = 129;
 constexpr std::size_t kBaseLength = 8;
 constexpr std::size_t kExtensionLength = 3;
 
-bool is_separator(char c) {
-  return c == '\\' || c == '/';
-}
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    c = upper_cased(c);
-  return out;
-}
-
 [[noreturn]] void bad_name() {
   raise_error(ErrorNumber::bad_file_name);
 }
@@ -102,11 +91,8 @@ CanonicalName canonical_name(std::string_view typed,
                              const std::vector<std::string>& current_directory) {
   if (typed.empty()) raise_error(ErrorNumber::bad_file_name_or_number);
   CanonicalName name;
-  std::string_view rest = typed;
-  if (rest.size() >= 2 && rest[1] == ':') {
-    name.drive = upper_cased(rest[0]);
-    rest.remove_prefix(2);
-  }
+  std::string_view rest = without_drive(typed);
+  if (rest.size() != typed.size()) name.drive = upper_cased(typed[0]);
 
   char first_separator = '\\';
   if (rest.empty() || !is_separator(rest[0])) {
@@ -114,7 +100,8 @@ CanonicalName canonical_name(std::string_view typed,
     name.from_current_directory = true;
     name.components.reserve(current_directory.size() + 1);
     for (const std::string& part : current_directory) {
-      name.components.push_back({'\\', reduced_name(part).value_or(upper(part)), part, true});
+      name.components.push_back(
+          {'\\', reduced_name(part).value_or(upper_cased_text(part)), part, true});
     }
   } else {
     first_separator = rest[0];
@@ -141,8 +128,8 @@ CanonicalName canonical_name(std::string_view typed,
 }
 
 bool needs_current_directory(std::string_view typed) {
-  if (typed.size() >= 2 && typed[1] == ':') typed.remove_prefix(2);
-  return typed.empty() || !is_separator(typed[0]);
+  std::string_view rest = without_drive(typed);
+  return rest.empty() || !is_separator(rest[0]);
 }
 
 std::optional<std::string> reduced_name(std::string_view entry) {
@@ -150,7 +137,7 @@ std::optional<std::string> reduced_name(std::string_view entry) {
   if (entry.starts_with('.') || component_fault(entry, false).fault != NameFault::none) {
     return std::nullopt;
   }
-  return shaped(upper(entry));
+  return shaped(upper_cased_text(entry));
 }
 
 ComponentFault component_fault(std::string_view component, bool last) {

@@ -39,6 +39,16 @@ struct CanonicalName {
 CanonicalName canonical_name(std::string_view typed,
                              const std::vector<std::string>& current_directory);
 
+// Whether `c` separates the components of a typed name, as '\' and '/' both do.
+constexpr bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
+
+// A typed name without the drive letter and colon that may lead it.
+constexpr std::string_view without_drive(std::string_view typed) {
+  return typed.size() >= 2 && typed[1] == ':' ? typed.substr(2) : typed;
+}
+
 // Whether a typed file name starts from the current directory of its drive: no separator
 // leads it once a drive letter and colon are left off.
 bool needs_current_directory(std::string_view typed);

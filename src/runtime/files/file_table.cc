@@ -77,6 +77,11 @@ std::string_view FileTable::name_of(int number) const {
   return names_[number];
 }
 
+std::string FileTable::known_name(std::string_view name) const {
+  if (options_.long_names) return std::string(name);
+  return velko::known_name(name, command_line_);
+}
+
 std::string FileTable::name_being_read() const {
   for (std::size_t number = 1; number < records_.size(); ++number) {
     if (records_[number] && records_[number]->mode == FileMode::input) {
@@ -106,9 +111,9 @@ void FileTable::open(std::string_view name, int number, int buffer_request, File
     open_host_file(*canonical, number, mode, buffer_size);
   }
   if (names_.size() <= static_cast<std::size_t>(number)) names_.resize(number + 1);
-  names_[number] = as_typed ? std::string(name) : known_name(name, command_line_);
+  names_[number] = known_name(name);
 } catch (RunTimeError& error) {
-  error.about(known_name(name, command_line_));
+  error.about(velko::known_name(name, command_line_));
   throw;
 }
 

@@ -53,6 +53,9 @@ class FileTable {
   void close_all_files();
 
   bool is_open(int number) const;
+  // The name by which the user knows a file opened as `name`: as typed under --long-names, else
+  // as the command line spells it where `name` is all of it (known_name).
+  std::string known_name(std::string_view name) const;
   // The name, as the user knows it, of the open input file with the lowest number; "" when
   // none is open.
   std::string name_being_read() const;

@@ -7,10 +7,10 @@
 #include "host/host.h"
 #include "runtime/errors/message_table.h"
 #include "runtime/errors/raise_error.h"
-#include "runtime/files/host_errors.h"
-#include "runtime/files/typed_spelling.h"
+#include "runtime/run/ended_run.h"
 #include "runtime/run/error_note.h"
 #include "runtime/runtime.h"
+#include "runtime/standard_error/failure_line.h"
 
 namespace velko {
 namespace {
@@ -40,7 +40,7 @@ constexpr int kKeyWaitPauseMs = 100;
 // change while the run goes on.
 bool prompts_for_key(Runtime& rt) {
   const ErrorState& e = rt.errors;
-  return e.current != 0 && e.current < kFirstStartUpFailure && !e.output_redirected &&
+  return e.current != 0 && e.current < kFirstStartUpFailure && !rt.run.output_redirected &&
          rt.host.standard_input_is_terminal();
 }
 
@@ -52,42 +52,24 @@ void key_wait_prompt(Runtime& rt) {
 }
 
 // The screen is the same for every failure; a line on standard error names the cause, so that
-// whoever reads the run's errors (the owner of a cron job or a BBS event, or a script that
-// ran many logs at once) learns which file failed and why:
-//   velko: FILE: run-time error N: MESSAGE (HOST REASON)
-// FILE and its ": " are left out when the failure is about no file, and the reason in
-// parentheses when the host gave none; a byte the terminal would act on stands as \xHH. The
-// program's remarks follow, after any run.
-void state_reason(Runtime& rt) {
+// whoever reads the run's errors (the owner of a cron job or a BBS event, or a script that ran
+// many logs at once) learns which file failed and why. The program's remarks follow, after any
+// run.
+void state_reason(const EndedRun& run, Remarks remarks) {
   std::string text;
-  if (std::uint16_t first = rt.errors.first_error) {
-    const FailureCause& cause = rt.errors.first_cause;
-    char number[32];
-    if (first < kEndOfRunTimeErrors) {
-      std::snprintf(number, sizeof number, "run-time error %u", unsigned{first});
-    } else {
-      std::snprintf(number, sizeof number, "internal error 0x%04X", unsigned{first});
-    }
-    bool utf8 = rt.host.uses_utf8();
-    text = "velko: ";
-    if (!cause.file.empty()) text += printable_name(cause.file, utf8) + ": ";
-    text += number;
-    text += ": ";
-    text += message_text(first);
-    if (!cause.host_reason.empty()) text += " (" + printable_name(cause.host_reason, utf8) + ")";
-    text += "\n";
+  if (std::uint16_t first = run.first_error()) {
+    text = failure_line(first, run.first_cause(), run.utf8());
   }
-  if (rt.errors.remarks) text += rt.errors.remarks(rt);
-  if (!text.empty()) rt.host.write_standard_error(text);
+  if (remarks) text += remarks(run);
+  if (!text.empty()) run.process().write_standard_error(text);
 }
 
 // Printing never fails, and the outputs are whole; but whoever kept the screen in a file is
 // told that it is cut, on one line at the very end (after the held screen is written, since a
 // standard output on disk takes its bytes only then).
-void warn_of_lost_output(Runtime& rt) {
-  StreamLoss loss = rt.host.release_standard_streams();
-  if (rt.errors.output_redirected)
-    rt.host.write_standard_error(lost_output_warning(loss, "the screen"));
+void warn_of_lost_output(ProcessHost& process, bool output_redirected) {
+  StreamLoss loss = process.release_standard_streams();
+  if (output_redirected) process.write_standard_error(lost_output_warning(loss, "the screen"));
 }
 
 // An error while the files close is never trapped now: it gets its report, and the closing
@@ -107,14 +89,6 @@ void close_every_file(Runtime& rt) {
 
 }  // namespace
 
-std::string lost_output_warning(StreamLoss loss, std::string_view what) {
-  if (loss.bytes == 0) return {};
-  std::string reason(host_reason(loss.error));
-  return "velko: warning: standard output: " + std::to_string(loss.bytes) +
-         (loss.bytes == 1 ? " byte" : " bytes") + " of " + std::string(what) + " were lost" +
-         (reason.empty() ? "" : " (" + reason + ")") + "\n";
-}
-
 void write_direct(Runtime& rt, std::string_view text) {
   rt.console.write_direct(text);
 }
@@ -123,7 +97,7 @@ void fatal_report(Runtime& rt) {
   std::string report = "\r\n";
   report += message_text(rt.errors.current);
   // Before the program's first step there is no point of its code to name.
-  if (rt.errors.current < kFirstStartUpFailure && rt.errors.in_program) {
+  if (rt.errors.current < kFirstStartUpFailure && rt.run.in_program) {
     report += location_text(rt.errors.location);
   }
   report += "\r\n";
@@ -152,9 +126,9 @@ void ending_sequence(Runtime& rt) {
   if (prompts_for_key(rt)) key_wait_prompt(rt);
   // Only what start-up changed is put back.
   rt.console.restore();
-  if (rt.errors.break_checking_saved) rt.host.restore_break_checking();
-  state_reason(rt);
-  warn_of_lost_output(rt);
+  if (rt.run.break_checking_saved) rt.host.restore_break_checking();
+  state_reason(EndedRun(rt), rt.run.remarks);
+  warn_of_lost_output(rt.host, rt.run.output_redirected);
   rt.host.end_process(exit_status(rt));
   std::abort();  // no host comes back from ending the process
 }

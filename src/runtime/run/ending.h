@@ -1,9 +1,7 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
-#include "host/host.h"
 #include "runtime/errors/call_site.h"
 
 namespace velko {
@@ -27,11 +25,6 @@ void fatal_report(Runtime& rt);
 // Writes `text` straight to standard output, past the console, whose cursor then follows
 // each line end as a line advance would move it, without scrolling.
 void write_direct(Runtime& rt, std::string_view text);
-
-// The line for standard error that tells what a redirected standard output lost of `what`
-// ("the screen"), "" for nothing lost:
-//   velko: warning: standard output: N bytes of WHAT were lost (HOST REASON)
-std::string lost_output_warning(StreamLoss loss, std::string_view what);
 
 // The exit status of a run that ends now: 0 after a run without errors, else the number of
 // its first error (1 for an identifier of an internal failure).

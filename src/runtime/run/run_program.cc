@@ -45,7 +45,7 @@ namespace velko {
 int run_program(Host& host, ProgramStep first_step, Remarks remarks) {
   if (std::optional<int> status = start_support_layer(host)) return *status;
   Runtime rt(host);
-  rt.errors.remarks = remarks;
+  rt.run.remarks = remarks;
   ProgramStep step = first_step;
   try {
     try {
@@ -55,7 +55,7 @@ int run_program(Host& host, ProgramStep first_step, Remarks remarks) {
       note_error(rt, error);
       end_with_report(rt);
     }
-    rt.errors.in_program = true;
+    rt.run.in_program = true;
     for (;;) {
       try {
         step(rt);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/errors/error_state.h"
+#include "runtime/run_state.h"
 
 namespace velko {
 

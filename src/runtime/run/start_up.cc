@@ -65,9 +65,9 @@ void start_run_time(Runtime& rt) {
   rt.console.start_up();
   std::size_t data = host.data_area();
   if (data < kFixedData) raise_error(ErrorNumber::start_up_out_of_memory);
-  rt.errors.output_redirected = !host.standard_output_is_terminal();
+  rt.run.output_redirected = !host.standard_output_is_terminal();
   host.switch_break_checking_off();
-  rt.errors.break_checking_saved = true;
+  rt.run.break_checking_saved = true;
   std::size_t pool = data - kFixedData;
   if (pool == 0) raise_error(ErrorNumber::out_of_memory);  // no room for a string space at all
   // --large lifts the bound: strings grow as far as the host's memory allows.

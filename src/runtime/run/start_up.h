@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "runtime/standard_error/program_line.h"
+
 namespace velko {
 
 class ProcessHost;
@@ -10,8 +12,8 @@ class ProcessHost;
 // How a start without memory for the run-time ends, as start-up's own failure "Out of memory"
 // (0x9802) ends: its line on standard error and its status. Ready before any memory is needed,
 // for where memory runs out before that failure can be raised.
-inline constexpr std::string_view kLackOfMemoryLine =
-    "velko: internal error 0x9802: Out of memory\n";
+inline constexpr FixedProgramLine kLackOfMemory("internal error 0x9802: Out of memory\n");
+inline constexpr std::string_view kLackOfMemoryLine = kLackOfMemory.view();
 inline constexpr int kLackOfMemoryStatus = 1;
 struct Runtime;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace velko {
@@ -12,6 +13,14 @@ constexpr char upper_cased(char c) {
 }
 constexpr char lower_cased(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+// `text` with a to z upper-cased.
+inline std::string upper_cased_text(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    c = upper_cased(c);
+  return out;
 }
 
 // Whether `typed` with a to z upper-cased is `upper`, a text without small letters.
