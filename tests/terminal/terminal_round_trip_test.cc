@@ -430,5 +430,32 @@ TEST(TerminalRoundTrip, TheFatalReportWrapsWholeOnANarrowTerminal) {
   }
 }
 
+// A run whose rows fill the screen, stopped at the key wait on a terminal that does not say
+// where its cursor is: the shell's lines scrolled the screen by as much as nothing tells, and
+// after the resume the screen shows what it showed before the stop, the shell's lines gone.
+TEST(TerminalRoundTrip, AResumeAfterTheShellScrolledAFullScreenShowsItAsItWas) {
+  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
+    SCOPED_TRACE(testing::terminal_kind_name(kind));
+    auto e = on_screen(kind, 80, 25, 1);
+    print_lines(e->console(), 0, 30);
+    e->console().write_direct("\r\nDisk full in line No line number in module VELKO\r\n");
+    e->console().write_direct("\r\nHit any key to return to system");
+    e->sync();
+    std::vector<std::string> before;
+    for (int r = 1; r <= 25; ++r)
+      before.push_back(e->row_text(r));
+    // The restore's line end below the prompt, then the shell's lines.
+    e->scribble(
+        "\033[m\033[?7h\033[?25h\r\n"
+        "\r\n[1]+  Stopped  ( ulimit -f 0; exec velko LOG.1 )\r\n"
+        "$ fg\r\n( ulimit -f 0; exec velko LOG.1 )\r\n");
+    e->host().continue_run();
+    e->console().hand_over();
+    e->sync();
+    for (int r = 1; r <= 25; ++r)
+      EXPECT_EQ(e->row_text(r), before[r - 1]) << "row " << r;
+  }
+}
+
 }  // namespace
 }  // namespace velko

@@ -393,11 +393,28 @@ void TerminalDisplay::repaint(const CellGrid& grid, int lift) {
   }
 }
 
+std::optional<CursorPosition> TerminalDisplay::ask_cursor() {
+  if (!options_.answers) return std::nullopt;
+  return parse_cursor_reply(
+      host_.ask_terminal(codes_->cursor_query(), find_cursor_reply, kAnswerMs));
+}
+
 int TerminalDisplay::rows_moved(int was_row) {
-  if (!options_.answers || was_row < 1) return 0;
-  auto cursor =
-      parse_cursor_reply(host_.ask_terminal(codes_->cursor_query(), find_cursor_reply, kAnswerMs));
+  if (was_row < 1) return 0;
+  auto cursor = ask_cursor();
   return cursor ? cursor->row - was_row : 0;
+}
+
+bool TerminalDisplay::shell_may_have_scrolled() {
+  if (auto cursor = ask_cursor()) return cursor->row >= options_.screen_rows;
+  return first_row_ <= top_ + 1;
+}
+
+void TerminalDisplay::push_screen_into_history() {
+  emit(codes_->whole_screen_region(options_.screen_rows));
+  emit(codes_->cursor_to(options_.screen_rows, 1));
+  for (int i = 0; i < options_.screen_rows; ++i)
+    emit(codes_->scroll_forward());
 }
 
 void TerminalDisplay::redraw(int cursor_row, bool resumed) {
@@ -407,8 +424,10 @@ void TerminalDisplay::redraw(int cursor_row, bool resumed) {
   if (!taken_over_ || given_back_) return;
   // What is still unwritten was drawn for the screen as it was; the grid holds all of it.
   out_.clear();
-  // After a resume the shell's lines have moved the cursor, not the rows.
+  // After a resume the shell's lines have moved the cursor, and have scrolled the rows up
+  // when they went past the last row, by as much as no answer tells.
   int moved = resumed ? 0 : rows_moved(written_row_);
+  bool scrolled = resumed && shell_may_have_scrolled();
   owed_.reset();
   shown_ = {};
   std::optional<DirectOutput> direct = std::exchange(direct_, std::nullopt);
@@ -424,6 +443,10 @@ void TerminalDisplay::redraw(int cursor_row, bool resumed) {
     top_ = std::max(0, cursor_at - options_.screen_rows);
   }
   emit(codes_->reset_attributes());
+  // What the screen shows may then hold copies of the run's rows anywhere above them, and the
+  // shell's lines: it all goes into the terminal's history, and the rows are drawn on a blank
+  // screen where they were.
+  if (scrolled) push_screen_into_history();
   stop_wrap();
   set_region();
   if (cursor_hidden_) emit(codes_->hide_cursor());

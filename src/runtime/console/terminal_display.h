@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "runtime/console/cursor_reply.h"
 #include "runtime/console/display.h"
 #include "runtime/console/glyph_table.h"
 
@@ -87,9 +88,19 @@ class TerminalDisplay final : public Display {
   void put_cells(std::span<const Cell> cells);
   // Grid row `row` on terminal row `at`.
   void draw_row(const CellGrid& grid, int row, int at);
+  // Where the terminal has its cursor, when it answers.
+  std::optional<CursorPosition> ask_cursor();
   // How many rows lower than before the terminal shows the run's rows, by where it now has
   // the cursor that was on screen row `was_row` (0: not known); 0 when it does not say.
   int rows_moved(int was_row);
+  // Whether what the shell wrote while the run was stopped may have scrolled the screen: not
+  // when the terminal has its cursor above the last row, where a line feed that scrolls leaves
+  // it. When it does not answer, taken to have scrolled where the run's rows fill the view
+  // (nothing of the user's is in view to keep), and not otherwise: the rows above the run stay
+  // the user's, as a shell's few lines below the run mostly leave them.
+  bool shell_may_have_scrolled();
+  // Scrolls everything on the screen into the terminal's history, leaving it blank.
+  void push_screen_into_history();
   // The run's rows in view, each `lift` rows higher than its place.
   void repaint(const CellGrid& grid, int lift);
   // Scrolls the terminal so that grid row `row` is in view, when it lies below it.
