@@ -457,5 +457,51 @@ TEST(TerminalRoundTrip, AResumeAfterTheShellScrolledAFullScreenShowsItAsItWas) {
   }
 }
 
+// The same codes, for a terminal that can neither delete nor insert a line (as a VT100).
+class WithoutLineEditing final : public testing::LentCodes {
+ public:
+  using LentCodes::LentCodes;
+  std::string delete_line() const override { return ""; }
+  std::string insert_line() const override { return ""; }
+};
+
+// A text window of one row has no scroll region (terminals ignore one of a single row): above
+// the last row, a line feed would move the cursor to it without scrolling anything, and the
+// window is scrolled by blanking its row instead. On a terminal of two rows, and on one made a
+// single row high, every cell and the cursor are the console's, with or without the
+// terminal's line insert and delete.
+TEST(TerminalRoundTrip, AWindowOfOneRowIsScrolledByBlankingIt) {
+  struct {
+    const char* what;
+    int grid_rows;
+    int screen_rows;
+  } const windows[] = {{"a terminal of two rows", 2, 2}, {"a terminal made one row high", 25, 1}};
+  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
+    for (bool line_editing : {true, false}) {
+      for (const auto& w : windows) {
+        SCOPED_TRACE(std::string(testing::terminal_kind_name(kind)) +
+                     (line_editing ? "" : " without line insert and delete") + ", " + w.what);
+        const TerminalCodes& codes = testing::terminal_kind(kind);
+        auto e = emulated(
+            line_editing ? testing::lend(codes) : std::make_unique<WithoutLineEditing>(codes), 80,
+            w.grid_rows, 1, 1);
+        print_lines(e->console(), 0, 30);
+        e->resize(80, w.screen_rows);
+        for (int i = 0; i < 6; ++i) {
+          e->console().set_colour(7 + i, i % 2);
+          e->console().print_line(n(40 - 6 * i, static_cast<char>('a' + i)));
+          e->sync();
+          EXPECT_EQ(e->difference(), "") << "after line " << i;
+        }
+        e->console().print_text("end");
+        e->console().restore();
+        e->sync();
+        EXPECT_EQ(e->difference(), "");
+        EXPECT_EQ(e->cursor(), testing::cursor_shown_for(e->console(), w.screen_rows));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velko
