@@ -314,7 +314,7 @@ TEST(TerminalRoundTrip, ARedrawLeavesTheRowsAboveTheRunAlone) {
     print_lines(e->console(), 4, 2);
     e->sync();
     e->resize(100, 30);
-    e->console().hand_over();
+    e->console().write_out();
     e->sync();
     EXPECT_EQ(e->row_text(2), "The user's earlier command");
     EXPECT_EQ(e->row_text(3), "and its output");
@@ -407,7 +407,7 @@ TEST(TerminalRoundTrip, DirectOutputIsShownAgainAfterARedraw) {
     // Over the run's own rows (two have scrolled away above them, with the screen).
     e->scribble("\033[14H\033[Jjunk");
     e->host().continue_run();
-    e->console().hand_over();
+    e->console().write_out();
     e->sync();
     for (int r = 1; r <= 25; ++r)
       EXPECT_EQ(e->row_text(r), before[r - 1]) << "row " << r;
@@ -450,7 +450,7 @@ TEST(TerminalRoundTrip, AResumeAfterTheShellScrolledAFullScreenShowsItAsItWas) {
         "\r\n[1]+  Stopped  ( ulimit -f 0; exec velko LOG.1 )\r\n"
         "$ fg\r\n( ulimit -f 0; exec velko LOG.1 )\r\n");
     e->host().continue_run();
-    e->console().hand_over();
+    e->console().write_out();
     e->sync();
     for (int r = 1; r <= 25; ++r)
       EXPECT_EQ(e->row_text(r), before[r - 1]) << "row " << r;
