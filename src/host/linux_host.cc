@@ -55,20 +55,20 @@ LinuxHost::LinuxHost(int argc, char** argv) : arguments_(argv + (argc > 0 ? 1 : 
   signal_state::install();
 }
 
-void LinuxHost::hand_over() {
-  if (!held_ || handing_over_) return;
-  handing_over_ = true;
-  held_->hand_over();
-  handing_over_ = false;
+void LinuxHost::write_out_held_output() {
+  if (!held_ || writing_out_held_) return;
+  writing_out_held_ = true;
+  held_->write_out();
+  writing_out_held_ = false;
 }
 
 template <class Call>
 auto LinuxHost::waiting(Call call) {
-  hand_over();
+  write_out_held_output();
   for (;;) {
     auto result = call();
     if (result != -1 || errno != EINTR) return result;
-    hand_over();
+    write_out_held_output();
   }
 }
 
@@ -205,12 +205,12 @@ HostResult<std::size_t> LinuxHost::read_file(HostHandle handle, char* into, std:
 HostResult<std::size_t> LinuxHost::write_file(HostHandle handle, const char* bytes,
                                               std::size_t size) {
   bool stream = may_wait(handle);
-  if (stream) hand_over();
+  if (stream) write_out_held_output();
   HostResult<std::size_t> result;
   while (result.value < size) {
     ssize_t n = ::write(handle, bytes + result.value, size - result.value);
     if (n < 0 && errno == EINTR) {
-      if (stream) hand_over();
+      if (stream) write_out_held_output();
       continue;
     }
     // A non-blocking handle that is full takes the rest once it has room again.

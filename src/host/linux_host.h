@@ -74,8 +74,8 @@ class LinuxHost final : public Host {
   void wait_for_key(int pause_ms) override;
 
  private:
-  // Hands held output over before a call that may wait, and after each signal that wakes it.
-  void hand_over();
+  // Writes held output out before a call that may wait, and after each signal that wakes it.
+  void write_out_held_output();
   // Runs a call that may wait, again for as long as a signal interrupts it.
   template <class Call>
   auto waiting(Call call);
@@ -120,7 +120,7 @@ class LinuxHost final : public Host {
   StreamLoss output_loss_;
   std::string refusal_;
   PathWalk::Start walk_start_{::geteuid(), std::nullopt};
-  bool handing_over_ = false;
+  bool writing_out_held_ = false;
   std::vector<bool> streams_;   // by handle: not a regular file, so reads and writes may wait
   struct stat last_opened_ {};  // the file last opened, as it was found at its open
   HostHandle opened_handle_ = -1;

@@ -284,7 +284,7 @@ void LinuxHost::read_key(FindAnswer owed) {
         owed = nullptr;
       }
     } else if (n < 0 && errno == EINTR) {
-      hand_over();
+      write_out_held_output();
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       wait_until(STDIN_FILENO, POLLIN);
     } else {
@@ -295,7 +295,7 @@ void LinuxHost::read_key(FindAnswer owed) {
 }
 
 void LinuxHost::wait_for_key(int pause_ms) {
-  hand_over();
+  write_out_held_output();
   // An answer still owed is no key: it is taken out now, or told apart should it come later.
   FindAnswer owed = late_answer_;
   take_late_answer();
@@ -322,7 +322,7 @@ void LinuxHost::wait_for_key(int pause_ms) {
   }
   timespec pause{pause_ms / 1000, (pause_ms % 1000) * 1000000L};
   while (::nanosleep(&pause, &pause) != 0 && errno == EINTR)
-    hand_over();
+    write_out_held_output();
   ::tcflush(STDIN_FILENO, TCIFLUSH);
   read_key(owed);
   if (run_terminal) {

@@ -27,8 +27,8 @@ struct TerminalEvents {
   bool resized = false;
 };
 
-// Output that the run-time gathers before it hands it to the host. The host asks for it
-// before each call that may wait (an open, a read or write of anything but a regular file,
+// Output that the run-time gathers before it writes it to the host. The host has it written
+// out before each call that may wait (an open, a read or write of anything but a regular file,
 // the key wait) and again whenever a signal wakes such a wait, so that a person at the
 // terminal sees what has been printed, drawn anew after a resume or a resize. The host
 // calls it from the run's own flow, never from a signal handler, and never from within
@@ -36,7 +36,8 @@ struct TerminalEvents {
 class HeldOutput {
  public:
   virtual ~HeldOutput() = default;
-  virtual void hand_over() = 0;
+  // Brings what is held up to date and writes it to standard output.
+  virtual void write_out() = 0;
 };
 
 // What the console asks of the terminal on standard output, and of standard output itself.
@@ -67,7 +68,7 @@ class TerminalHost : public virtual StandardOutput {
   // The bytes that put the terminal's display back, should the run be stopped or ended by a
   // signal before the console has given the terminal back itself; "" once it has.
   virtual void set_terminal_restore(std::string_view bytes) = 0;
-  // Where to hand held output over (null for nowhere).
+  // The output to have written out before each wait (null for none).
   virtual void hold_output(HeldOutput* output) = 0;
 };
 

@@ -429,13 +429,13 @@ TEST(LinuxTerminal, AResizeIsNoted) {
   EXPECT_EQ(pty.wait(), 0);
 }
 
-// Counts how often the host hands held output over.
+// Counts how often the host has held output written out.
 struct Counted final : HeldOutput {
   int times = 0;
-  void hand_over() override { ++times; }
+  void write_out() override { ++times; }
 };
 
-TEST(LinuxTerminal, AWaitThatASignalWakesHandsOverAgain) {
+TEST(LinuxTerminal, AWaitThatASignalWakesWritesHeldOutputOutAgain) {
   Pty pty;
   fs::path fifo = fs::temp_directory_path() / ("velko-fifo-" + std::to_string(::getpid()));
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -201,8 +201,8 @@ HostHandle FakeHost::new_handle(std::shared_ptr<Node> node, HostAccess access,
   return handle;
 }
 
-void FakeHost::hand_over() {
-  if (held_) held_->hand_over();
+void FakeHost::write_out_held_output() {
+  if (held_) held_->write_out();
   output_at_waits_.push_back(standard_output_.size());
 }
 
@@ -220,7 +220,7 @@ HostResult<HostHandle> FakeHost::open_node(const std::string& path, HostAccess a
   bool reading = access == HostAccess::read;
   std::string at = absolute(path);
   auto node = find(at);
-  hand_over();
+  write_out_held_output();
   if (int error = injected(HostCall::open_file)) return {-1, error};
   if (int error = parent_error(at)) return {-1, error};
   if (auto link = links_.find(at); link != links_.end()) {
@@ -240,7 +240,7 @@ HostResult<HostHandle> FakeHost::open_node(const std::string& path, HostAccess a
 
 HostResult<HostHandle> FakeHost::create_file(const std::string& path, unsigned permissions) {
   std::string at = absolute(path);
-  hand_over();
+  write_out_held_output();
   if (int error = injected(HostCall::create_file)) return {-1, error};
   if (int error = parent_error(at)) return {-1, error};
   if (find(at) || links_.count(at)) return {-1, EEXIST};
@@ -251,7 +251,7 @@ HostResult<HostHandle> FakeHost::create_file(const std::string& path, unsigned p
 }
 
 HostResult<HostHandle> FakeHost::open_device(HostDevice device, int unit, HostAccess access) {
-  hand_over();
+  write_out_held_output();
   if (int error = injected(HostCall::open_device)) return {-1, error};
   if (device != HostDevice::standard_output) {
     const char* names[] = {"keyboard", "", "printer", "serial"};
@@ -275,7 +275,7 @@ HostResult<std::size_t> FakeHost::read_file(HostHandle handle, char* into, std::
   if (it == handles_.end() || it->second.access != HostAccess::read) return {0, EBADF};
   OpenFile& file = it->second;
   if (file.node->directory) return {0, EISDIR};
-  if (file.node->character_device) hand_over();
+  if (file.node->character_device) write_out_held_output();
   std::size_t n =
       std::min({size, read_limit_,
                 file.node->data.size() - std::min(file.position, file.node->data.size())});
@@ -291,7 +291,7 @@ HostResult<std::size_t> FakeHost::write_file(HostHandle handle, const char* byte
   auto it = handles_.find(handle);
   if (it == handles_.end() || it->second.access != HostAccess::write) return {0, EBADF};
   OpenFile& file = it->second;
-  if (file.node->character_device) hand_over();
+  if (file.node->character_device) write_out_held_output();
   std::size_t accepted = size;
   if (auto cut = short_writes_.find(nth); cut != short_writes_.end()) {
     accepted = std::min(accepted, cut->second);
@@ -451,7 +451,7 @@ void FakeHost::set_terminal(TerminalSize size, std::string cursor_answer, bool u
 }
 
 void FakeHost::wait_for_key(int pause_ms) {
-  hand_over();
+  write_out_held_output();
   ++keys_waited_for_;
   note("wait for key after " + std::to_string(pause_ms) + " ms");
 }

@@ -230,7 +230,7 @@ class FakeHost final : public Host {
   HostHandle new_handle(std::shared_ptr<Node> node, HostAccess access, const std::string& path);
   void note(std::string event) { log_.push_back(std::move(event)); }
   // Before a call that may wait.
-  void hand_over();
+  void write_out_held_output();
 
   std::map<std::string, std::shared_ptr<Node>> nodes_;
   std::map<std::string, SymbolicLink> links_;

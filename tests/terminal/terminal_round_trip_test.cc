@@ -322,7 +322,7 @@ TEST(TerminalRoundTrip, ARedrawLeavesTheRowsAboveTheRunAlone) {
     print_lines(e->console(), 4, 2);
     e->sync();
     e->resize(100, 30);
-    e->console().hand_over();
+    e->console().write_out();
     e->sync();
     EXPECT_EQ(e->row_text(2), "The user's earlier command");
     EXPECT_EQ(e->row_text(3), "and its output");
@@ -411,7 +411,7 @@ TEST(TerminalRoundTrip, DirectOutputIsShownAgainAfterARedraw) {
       before.push_back(e->row_text(r));
     // Over the run's own rows (two have scrolled away above them, with the screen).
     resume_after(*e, "\033[14H\033[Jjunk");
-    e->console().hand_over();
+    e->console().write_out();
     e->sync();
     for (int r = 1; r <= 25; ++r)
       EXPECT_EQ(e->row_text(r), before[r - 1]) << "row " << r;
@@ -431,6 +431,79 @@ TEST(TerminalRoundTrip, TheFatalReportWrapsWholeOnANarrowTerminal) {
     EXPECT_EQ(e->row_text(3), report.substr(0, 60));
     EXPECT_EQ(e->row_text(4), report.substr(60));
     EXPECT_EQ(e->cursor(), "5,1 shown") << "below the report, where it left the cursor";
+  }
+}
+
+// A run whose rows fill the screen, stopped at the key wait on a terminal that does not say
+// where its cursor is: the shell's lines scrolled the screen by as much as nothing tells, and
+// after the resume the screen shows what it showed before the stop, the shell's lines gone.
+TEST(TerminalRoundTrip, AResumeAfterTheShellScrolledAFullScreenShowsItAsItWas) {
+  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
+    SCOPED_TRACE(testing::terminal_kind_name(kind));
+    auto e = on_screen(kind, 80, 25, 1);
+    print_lines(e->console(), 0, 30);
+    e->console().write_direct("\r\nDisk full in line No line number in module VELKO\r\n");
+    e->console().write_direct("\r\nHit any key to return to system");
+    e->sync();
+    std::vector<std::string> before;
+    for (int r = 1; r <= 25; ++r)
+      before.push_back(e->row_text(r));
+    // The restore's line end below the prompt, then the shell's lines.
+    e->scribble(
+        "\033[m\033[?7h\033[?25h\r\n"
+        "\r\n[1]+  Stopped  ( ulimit -f 0; exec velko LOG.1 )\r\n"
+        "$ fg\r\n( ulimit -f 0; exec velko LOG.1 )\r\n");
+    e->host().continue_run();
+    e->console().write_out();
+    e->sync();
+    for (int r = 1; r <= 25; ++r)
+      EXPECT_EQ(e->row_text(r), before[r - 1]) << "row " << r;
+  }
+}
+
+// The same codes, for a terminal that can neither delete nor insert a line (as a VT100).
+class WithoutLineEditing final : public testing::LentCodes {
+ public:
+  using LentCodes::LentCodes;
+  std::string delete_line() const override { return ""; }
+  std::string insert_line() const override { return ""; }
+};
+
+// A text window of one row has no scroll region (terminals ignore one of a single row): above
+// the last row, a line feed would move the cursor to it without scrolling anything, and the
+// window is scrolled by blanking its row instead. On a terminal of two rows, and on one made a
+// single row high, every cell and the cursor are the console's, with or without the
+// terminal's line insert and delete.
+TEST(TerminalRoundTrip, AWindowOfOneRowIsScrolledByBlankingIt) {
+  struct {
+    const char* what;
+    int grid_rows;
+    int screen_rows;
+  } const windows[] = {{"a terminal of two rows", 2, 2}, {"a terminal made one row high", 25, 1}};
+  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
+    for (bool line_editing : {true, false}) {
+      for (const auto& w : windows) {
+        SCOPED_TRACE(std::string(testing::terminal_kind_name(kind)) +
+                     (line_editing ? "" : " without line insert and delete") + ", " + w.what);
+        const TerminalCodes& codes = testing::terminal_kind(kind);
+        auto e = emulated(
+            line_editing ? testing::lend(codes) : std::make_unique<WithoutLineEditing>(codes), 80,
+            w.grid_rows, 1, 1);
+        print_lines(e->console(), 0, 30);
+        e->resize(80, w.screen_rows);
+        for (int i = 0; i < 6; ++i) {
+          e->console().set_colour(7 + i, i % 2);
+          e->console().print_line(n(40 - 6 * i, static_cast<char>('a' + i)));
+          e->sync();
+          EXPECT_EQ(e->difference(), "") << "after line " << i;
+        }
+        e->console().print_text("end");
+        e->console().restore();
+        e->sync();
+        EXPECT_EQ(e->difference(), "");
+        EXPECT_EQ(e->cursor(), testing::cursor_shown_for(e->console(), w.screen_rows));
+      }
+    }
   }
 }
 

@@ -450,5 +450,76 @@ TEST_F(Live, AnyKeyEndsTheKeyWaitAndIsReadWhole) {
   }
 }
 
+// A stop and fg whose shell lines scroll the screen: the terminal gives no way to tell how far,
+// so the redraw must leave no copy of the run's rows, nor any shell line, in view. Each row
+// shows what it showed before the stop, or nothing (the user's rows above the run, moved by the
+// scroll, go). The run stops with its cursor on the last rows: after lines of its own above it
+// (`seq`), and at the key wait of a run that fills a pane shorter than its screen, where
+// Ctrl-Z is a key and so the stop comes from outside.
+TEST_F(Live, AStopWhoseShellLinesScrollTheScreenLeavesNoStaleRowsInView) {
+  struct {
+    const char* name;
+    int rows;
+    std::string command;
+    const char* waits_at;
+    const char* stop;  // keys, or "" for SIGTSTP from outside
+  } const cases[] = {
+      {"below lines of its own", 12, "seq 1 30; " + kVelko + " LOG.1", "SCANNING LOG.1", "C-z"},
+      {"at the key wait, full", 8, "clear; (ulimit -f 0; exec " + kVelko + " LOG.1)",
+       "Hit any key to return to system", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pane pane(80, c.rows);
+    if (std::string(c.stop).empty()) {
+      pane.write_file("LOG.1", "A\r\nz, ");  // the ending's write-out finds the file-size limit
+    } else {
+      ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
+    }
+    pane.start_shell();
+    ASSERT_TRUE(pane.wait_for_text("$"));
+    pane.send_keys("'" + c.command + "' Enter");
+    ASSERT_TRUE(pane.wait_for_text(c.waits_at));
+    sleep_ms(300);
+    std::vector<std::string> before;
+    for (const PaneRow& row : pane.screen())
+      before.push_back(text_of(row));
+    std::string pid = pane.pid_of("velko");
+    ASSERT_FALSE(pid.empty());
+    if (std::string(c.stop).empty()) {
+      run_command("kill -TSTP " + pid);
+    } else {
+      pane.send_keys(c.stop);
+    }
+    ASSERT_TRUE(pane.wait_for_text("Stopped"));
+    pane.send_keys("fg Enter");
+    bool redrawn = false;
+    for (int i = 0; i < 100 && !redrawn; ++i, sleep_ms(20))
+      redrawn = !shows(pane, "Stopped") && shows(pane, c.waits_at);
+    EXPECT_TRUE(redrawn);
+    sleep_ms(300);
+    auto after = pane.screen();
+    ASSERT_EQ(after.size(), before.size());
+    int banners = 0;
+    for (std::size_t r = 0; r < after.size(); ++r) {
+      std::string text = text_of(after[r]);
+      if (text == "Tarnwick") ++banners;
+      if (!text.empty()) {
+        EXPECT_EQ(text, before[r]) << "row " << r + 1;
+      }
+    }
+    EXPECT_LE(banners, 1);
+    EXPECT_TRUE(shows(pane, c.waits_at));
+    if (std::string(c.stop).empty()) {
+      pane.send_keys("k");
+    } else {
+      feed_both_passes(pane);
+    }
+    for (int i = 0; i < 150 && !pane.pid_of("velko").empty(); ++i)
+      sleep_ms(20);
+    EXPECT_EQ(pane.pid_of("velko"), "") << "the run ended";
+  }
+}
+
 }  // namespace
 }  // namespace velko

@@ -234,9 +234,9 @@ TEST(ScreenConsole, IsDrawnAnewAfterAResumeOrAResizeBeforeItPrintsOrTheHostWaits
   EXPECT_EQ(s.display->redraws, 1);
   EXPECT_EQ(s.display->cells.at(1, 1).code, 'b') << "from the grid";
   s.host.resize_terminal({60, 20});
-  s.console.hand_over();
+  s.console.write_out();
   EXPECT_EQ(s.display->redraws, 2);
-  s.console.hand_over();
+  s.console.write_out();
   EXPECT_EQ(s.display->redraws, 2) << "once for each";
 }
 
@@ -244,7 +244,7 @@ TEST(ScreenConsole, HandsWhatItDrewToTheDisplayWhenTheHostWaits) {
   Screen s(1, 1);
   s.console.print_text("x");
   int before = s.display->flushes;
-  s.console.hand_over();
+  s.console.write_out();
   EXPECT_EQ(s.display->flushes, before + 1);
 }
 

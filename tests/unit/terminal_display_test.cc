@@ -43,7 +43,7 @@ TEST(TerminalDisplay, EachWriteLeavesTheHostTheBytesThatGiveTheTerminalBack) {
   // cursor below the text, and shown.
   EXPECT_EQ(d.host.terminal_restore(), "\033[m\033[r\033[?7h\033[4;1H\033[?25h");
   d.console.print_text("ab");
-  d.console.hand_over();
+  d.console.write_out();
   EXPECT_EQ(d.host.terminal_restore(), "\033[m\033[r\033[?7h\033[4;3H\033[?25h");
   // After direct output the cursor stays where that output left it, below the report.
   d.console.write_direct("\r\nDisk full\r\n");

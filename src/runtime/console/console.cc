@@ -59,14 +59,14 @@ void Console::use_for_printing() {
   }
 }
 
-void Console::catch_up() {
+void Console::redraw_if_terminal_changed() {
   TerminalEvents events = host_.terminal_events();
   if ((events.continued || events.resized) && screen_)
     display_->redraw(screen_->cursor_row(), events.continued);
 }
 
 void Console::print_text(std::string_view s) {
-  catch_up();
+  redraw_if_terminal_changed();
   if (!screen_) {
     // On the 8-bit output column, 0 reads as 255.
     auto c0 = static_cast<std::uint8_t>(redirected_.column() - 1);
@@ -92,7 +92,7 @@ void Console::set_colour(std::optional<int> foreground, std::optional<int> backg
   auto out_of = [](std::optional<int> value, int last) {
     return value && (*value < 0 || *value > last);
   };
-  catch_up();
+  redraw_if_terminal_changed();
   if (!foreground && !background && !border) raise_error(ErrorNumber::illegal_function_call);
   if (out_of(foreground, 31) || out_of(background, 15) || out_of(border, 15)) {
     raise_error(ErrorNumber::illegal_function_call);
@@ -108,7 +108,7 @@ void Console::set_colour(std::optional<int> foreground, std::optional<int> backg
 }
 
 void Console::restore() {
-  catch_up();
+  redraw_if_terminal_changed();
   redirected_.flush();
   if (display_used_ && screen_) {
     display_->give_back(screen_->cursor_row(), screen_->drawn_column());
@@ -118,7 +118,7 @@ void Console::restore() {
 }
 
 void Console::write_direct(std::string_view text) {
-  catch_up();
+  redraw_if_terminal_changed();
   redirected_.flush();
   if (display_used_ && screen_) {
     display_->write_direct(screen_->cursor_row(), screen_->drawn_column(), text);
@@ -140,8 +140,8 @@ void Console::flush() {
   if (screen_) display_->flush(screen_->cursor_row(), screen_->drawn_column());
 }
 
-void Console::hand_over() {
-  catch_up();
+void Console::write_out() {
+  redraw_if_terminal_changed();
   flush();
 }
 

@@ -56,7 +56,7 @@ class Console final : public HeldOutput {
   void flush();
   // The host is about to wait: the terminal is brought up to date and everything printed
   // written out.
-  void hand_over() override;
+  void write_out() override;
 
   const ScreenWriter* screen() const { return screen_ ? &*screen_ : nullptr; }
   bool display_used() const { return display_used_; }
@@ -70,7 +70,7 @@ class Console final : public HeldOutput {
   void use_display();
   void use_for_printing();
   // Draws the screen anew when the terminal was given back and taken again, or resized.
-  void catch_up();
+  void redraw_if_terminal_changed();
 
   TerminalHost& host_;
   std::unique_ptr<Display> display_;

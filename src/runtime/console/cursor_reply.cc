@@ -3,8 +3,16 @@
 #include <cstddef>
 #include <utility>
 
+#include "host/terminal_codes.h"
+#include "host/terminal_host.h"
+
 namespace velko {
 namespace {
+
+// How long the cursor query waits for its answer, over as soon as it comes: long enough for
+// a slow link, for a terminal of unknown kind as for one whose entry says it answers (most
+// terminals answer, many of them with an entry that does not say so, or none installed).
+constexpr int kAnswerMs = 1000;
 
 // Reads a decimal number of at most five digits at `at`, moving past it; nothing when there
 // are no digits.
@@ -46,6 +54,10 @@ std::optional<CursorPosition> parse_cursor_reply(std::string_view answer) {
     if (auto reply = reply_at(answer, start)) return reply->first;
   }
   return std::nullopt;
+}
+
+std::optional<CursorPosition> ask_cursor_position(TerminalHost& host, const TerminalCodes& codes) {
+  return parse_cursor_reply(host.ask_terminal(codes.cursor_query(), find_cursor_reply, kAnswerMs));
 }
 
 }  // namespace velko

@@ -7,6 +7,9 @@
 
 namespace velko {
 
+class TerminalCodes;
+class TerminalHost;
+
 struct CursorPosition {
   int row;
   int column;
@@ -20,5 +23,9 @@ std::optional<AnswerSpan> find_cursor_reply(std::string_view bytes);
 // The position in a terminal's answer to the cursor-position query, wherever it stands among
 // other bytes; the last one when there are several; nothing when there is none.
 std::optional<CursorPosition> parse_cursor_reply(std::string_view answer);
+
+// Asks the terminal where its cursor is, with the query of its kind, waiting up to a second for
+// the answer; nothing when none comes in that time.
+std::optional<CursorPosition> ask_cursor_position(TerminalHost& host, const TerminalCodes& codes);
 
 }  // namespace velko

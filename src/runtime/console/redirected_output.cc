@@ -1,6 +1,7 @@
 #include "runtime/console/redirected_output.h"
 
 #include "host/standard_output.h"
+#include "runtime/console/tab_stop.h"
 #include "runtime/strings/byte_set.h"
 
 namespace velko {
@@ -22,7 +23,7 @@ void RedirectedOutput::put(unsigned char byte) {
       return;
     case '\t':
       pending_ += '\t';
-      column_ = static_cast<std::uint8_t>(((column_ - 1) / 8 + 1) * 8 + 1);
+      column_ = static_cast<std::uint8_t>(next_tab_stop(column_));
       break;
     case '\n':
     case '\r':

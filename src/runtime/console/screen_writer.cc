@@ -3,13 +3,10 @@
 #include <algorithm>
 
 #include "runtime/console/fit_rule.h"
+#include "runtime/console/tab_stop.h"
 #include "runtime/strings/byte_set.h"
 
 namespace velko {
-
-namespace {
-constexpr int kTabStop = 8;
-}
 
 ScreenWriter::ScreenWriter(Display& display, const DisplayGeometry& geometry)
     : display_(display),

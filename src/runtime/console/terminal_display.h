@@ -4,8 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "runtime/console/cursor_reply.h"
+#include "runtime/console/direct_output.h"
 #include "runtime/console/display.h"
 #include "runtime/console/glyph_table.h"
+#include "runtime/console/terminal_pen.h"
+#include "runtime/console/terminal_view.h"
 
 namespace velko {
 
@@ -28,7 +32,9 @@ struct TerminalOptions {
 //   scroll_region     rows 1 to R-1 from take-over on (as many of them as the terminal has),
 //                     so that a scroll leaves row R alone; whole_screen_region, the whole
 //                     screen again, before direct output and at give-back
-//   scroll_forward    at the window's bottom row, scrolls the window one row
+//   scroll_forward    at the window's bottom row, scrolls the window one row; at the last
+//                     row, as many times as the screen has rows, scrolls it into the
+//                     terminal's history
 //   erase_to_end_of_line, or blanks where the terminal does not erase with the background
 //                     colour: a row of blanks with the fill attribute
 //   reset_attributes, blink, foreground, background (bold for bright colours on a terminal
@@ -46,13 +52,14 @@ struct TerminalOptions {
 // console calls whenever the host is about to wait. At each write the host is given the bytes
 // that would give the terminal back with the cursor below what is on it, for a signal that
 // stops or ends the run before the console can.
-// A terminal with fewer rows than the grid shows the rows that end at the cursor's row, and
-// follows the cursor down; one with fewer columns, the columns that fit from the left. A
-// redraw (after a resume or a resize) draws only the run's own rows again: from the row where
-// the run started, which moves up as the window scrolls, or from the topmost row the run has
-// written or cleared since; the rows above are the user's and stay as they are. After a resize
-// a terminal that answers is asked where its cursor is: one that moved the rows (a pane grown
-// with history brings rows back above them) has them drawn where it put them.
+// It shows the grid's rows that its view holds (terminal_view.h). A redraw (after a resume or
+// a resize) draws only the run's own rows again; the rows above are the user's and stay as
+// they are. After a resize a terminal that answers is asked where its cursor is: one that
+// moved the rows (a pane grown with history brings rows back above them) has them drawn where
+// it put them. After a resume, lines the shell wrote that may have scrolled the screen (the
+// terminal's cursor on its last row, or the run's rows filling the view of a terminal that
+// does not answer) have moved the rows by as much as nothing tells: the whole screen is
+// scrolled into the terminal's history first, so that no copy of them stays in view.
 class TerminalDisplay final : public Display {
  public:
   TerminalDisplay(TerminalHost& host, std::unique_ptr<TerminalCodes> codes,
@@ -72,31 +79,31 @@ class TerminalDisplay final : public Display {
   void give_back(int row, int column) override;
 
  private:
-  struct Position {
-    int row;
-    int column;
-  };
   // The bytes that give the terminal back as give_back does, with the cursor where the last
   // flush put it, or at the start of the row below direct output (the screen's size as last
   // measured).
   std::string restore_sequence() const;
   // Terminal rows and columns from here on, unless named grid rows.
   void move_to(int row, int column);
-  void set_attribute(Attribute attribute);
-  // The cells' glyphs, each run of one attribute after that attribute.
-  void put_cells(std::span<const Cell> cells);
   // Grid row `row` on terminal row `at`.
   void draw_row(const CellGrid& grid, int row, int at);
+  // Where the terminal has its cursor, when it answers.
+  std::optional<CursorPosition> ask_cursor();
   // How many rows lower than before the terminal shows the run's rows, by where it now has
   // the cursor that was on screen row `was_row` (0: not known); 0 when it does not say.
   int rows_moved(int was_row);
+  // Whether what the shell wrote while the run was stopped may have scrolled the screen: not
+  // when the terminal has its cursor above the last row, where a line feed that scrolls leaves
+  // it. When it does not answer, taken to have scrolled where the run's rows fill the view
+  // (nothing of the user's is in view to keep), and not otherwise: the rows above the run stay
+  // the user's, as a shell's few lines below the run mostly leave them.
+  bool shell_may_have_scrolled();
+  // Scrolls everything on the screen into the terminal's history, leaving it blank.
+  void push_screen_into_history();
   // The run's rows in view, each `lift` rows higher than its place.
   void repaint(const CellGrid& grid, int lift);
   // Scrolls the terminal so that grid row `row` is in view, when it lies below it.
   void follow(int row);
-  // Where direct output `bytes` leaves the cursor `at`, and how often it scrolls the screen.
-  void follow_direct(std::string_view bytes, Position& at, int& scrolls) const;
-  void note_run_row(int top, int bottom);
   void blank_row(int row, Attribute fill);
   void paint_blanks(int row, int from, int to, Attribute fill);
   void pay_owed_blanks();
@@ -105,39 +112,15 @@ class TerminalDisplay final : public Display {
   // After direct output: the terminal's line wrap off where it could act, and the window's
   // region again.
   void resume_drawing();
-  // The terminal's line wrap off for drawing, where it could act.
-  void stop_wrap();
-  void emit(std::string_view bytes) { out_ += bytes; }
+  void emit(std::string_view bytes) { pen_.emit(bytes); }
   void write_out();
   void write_out_if_full();
-  // Whether grid row `row` is on the terminal, and on which row (the nearest when it is not).
-  bool in_view(int row) const;
-  int screen_row(int row) const;
-  int visible_columns() const;
-  // The window's bottom row on the terminal: R-1, or the terminal's last row when it has fewer.
-  int region_bottom() const;
-
-  // What the terminal is known to show, as the bytes sent so far leave it.
-  struct Shown {
-    int row = 0;  // where the terminal's cursor is; 0: not known
-    int column = 0;
-    std::optional<Attribute> attribute;  // the terminal's current attribute, when known
-    bool region_set = false;             // the window's scroll region is set
-  };
-  // Direct output since drawing last stopped: where it began on the terminal, its bytes (for
-  // a redraw), how often it has scrolled the screen since, and where it has left the cursor.
-  struct DirectOutput {
-    Position start{1, 1};
-    std::string bytes;
-    int scrolls = 0;
-    Position cursor{1, 1};
-  };
 
   TerminalHost& host_;
   std::unique_ptr<TerminalCodes> codes_;
   TerminalOptions options_;
-  std::string out_;
-  Shown shown_;
+  TerminalView view_;
+  TerminalPen pen_;
   bool taken_over_ = false;
   bool given_back_ = false;
   bool cursor_hidden_ = false;
@@ -149,12 +132,9 @@ class TerminalDisplay final : public Display {
   };
   std::optional<Owed> owed_;
   const CellGrid* grid_ = nullptr;  // the console's, from take_over on
-  int top_ = 0;                     // the grid's rows above the terminal's first row
-  int first_row_;                   // the run's first row on the grid
-  bool owns_last_row_ = false;      // whether the run has written or cleared row R
   // Where a signal would leave the cursor: the console's cursor at the last flush, or the
   // terminal's after the last cells drawn.
-  Position cursor_after_restore_;
+  CursorPosition cursor_after_restore_;
   std::string restore_;  // the restore bytes the host holds
   int written_row_ = 0;  // the terminal's cursor row as the bytes written leave it; 0: not known
   // While direct output is on the terminal, what a redraw replays of it.
