@@ -47,7 +47,7 @@ namespace velko {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::shell_quoted;
+using test_support::shell_quoted;
 
 constexpr int kLogLines = 400;
 constexpr double kBytesAim = 1.3;            // terminal bytes per printed byte, bar a constant

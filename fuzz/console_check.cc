@@ -79,7 +79,8 @@ std::string check_console(std::string_view input) {
   int wider = in.byte();
   options.screen_rows = g.rows;
   options.screen_columns = g.width + (wider >= 224 ? wider - 224 : 0);
-  testing::EmulatedTerminal e(testing::lend(testing::terminal_kind(kind & 7)), options);
+  test_support::EmulatedTerminal e(test_support::lend(test_support::terminal_kind(kind & 7)),
+                                   options);
   Console& console = e.console();
 
   int operation = 0;
@@ -118,7 +119,7 @@ std::string check_console(std::string_view input) {
     return e.bytes_written() == 0 ? "" : "the terminal got bytes but the display was not used";
   }
   if (std::string why = e.difference(); !why.empty()) return "after restore: " + why;
-  std::string cursor = testing::cursor_shown_for(console);
+  std::string cursor = test_support::cursor_shown_for(console);
   if (e.cursor() != cursor) return "cursor " + e.cursor() + ", the console's " + cursor;
   return "";
 }

@@ -17,20 +17,21 @@
 namespace velko::e2e {
 namespace {
 
-using testing::kVelko;
-using testing::Pty;
-using testing::shell_quoted;
-using testing::TerminalEmulator;
+using test_support::kVelko;
+using test_support::Pty;
+using test_support::shell_quoted;
+using test_support::TerminalEmulator;
 
 // Builds the Japanese locale in EUC-JP under `directory`, for LOCPATH; "" when it is there,
 // else why it cannot be built here.
 std::string build_euc_jp_locale(const std::string& directory) {
-  if (testing::run_command("command -v localedef").empty()) return "localedef is not installed";
+  if (test_support::run_command("command -v localedef").empty())
+    return "localedef is not installed";
   std::string target = directory + "/ja_JP.EUC-JP";
   std::error_code ignored;
   std::filesystem::create_directories(directory, ignored);
-  testing::run_command("localedef -c -i ja_JP -f EUC-JP " + shell_quoted(target) +
-                       " >/dev/null 2>&1");
+  test_support::run_command("localedef -c -i ja_JP -f EUC-JP " + shell_quoted(target) +
+                            " >/dev/null 2>&1");
   if (!std::filesystem::exists(target + "/LC_CTYPE")) {
     return "the locale sources for ja_JP and EUC-JP are not installed (Debian: locales)";
   }

@@ -20,12 +20,12 @@
 namespace velko::e2e {
 namespace {
 
-using testing::kVelko;
-using testing::shell_quoted;
-using testing::sleep_ms;
+using test_support::kVelko;
+using test_support::shell_quoted;
+using test_support::sleep_ms;
 
 std::string shell(const std::string& command) {
-  return testing::run_command(command);
+  return test_support::run_command(command);
 }
 
 const std::string kLog = "Z upper one\r\nz lower one\r\n9 both\r\nZ upper two\r\n";
@@ -147,7 +147,7 @@ TEST(DataSafety, AnOutputThatAnotherRunWritesIsRefusedUntilThatRunEnds) {
 
   // The first run holds its upper file open while it waits for the rest of its log.
   StartedRun first(scratch.path(), {"LOG.1"});
-  int fifo = testing::open_fifo_for_writing(scratch / "LOG.1", 5000);
+  int fifo = test_support::open_fifo_for_writing(scratch / "LOG.1", 5000);
   ASSERT_GE(fifo, 0);
   ASSERT_EQ(::write(fifo, "Z first\r\n", 9), 9);
   bool held = false;

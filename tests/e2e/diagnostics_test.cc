@@ -19,14 +19,14 @@ namespace velko::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::crlf;
-using testing::error_screen;
-using testing::lf;
-using testing::Lines;
-using testing::remedies_of;
-using testing::replaced;
-using testing::shell_quoted;
-using testing::success_screen;
+using test_support::crlf;
+using test_support::error_screen;
+using test_support::lf;
+using test_support::Lines;
+using test_support::remedies_of;
+using test_support::replaced;
+using test_support::shell_quoted;
+using test_support::success_screen;
 
 const std::string kLog = "Z 1024 DSZ.COM\r\nz 512 notes.txt\r\n";
 
@@ -271,7 +271,7 @@ void make_case(const ScratchDirectory& dir, const HintCase& c) {
 // comma and no quote, so each is one item).
 std::pair<std::string, std::string> whole_split(const HintCase& c) {
   Lines upper, lower;
-  for (const std::string& line : testing::lines_of(c.log_bytes)) {
+  for (const std::string& line : test_support::lines_of(c.log_bytes)) {
     char first = line.empty() ? '0' : line[0];
     if (!(first >= 'a' && first <= 'z')) upper.push_back(line);
     if (!(first >= 'A' && first <= 'Z')) lower.push_back(line);
@@ -279,7 +279,7 @@ std::pair<std::string, std::string> whole_split(const HintCase& c) {
   return {crlf(upper), crlf(lower)};
 }
 
-class Hint : public ::testing::TestWithParam<HintCase> {};
+class Hint : public testing::TestWithParam<HintCase> {};
 
 TEST_P(Hint, NamesTheCauseAndItsRemedyWorks) {
   const HintCase& c = GetParam();
@@ -306,12 +306,12 @@ TEST_P(Hint, NamesTheCauseAndItsRemedyWorks) {
     make_case(fresh, c);
     fs::create_directory(fresh / "home");
     std::map<std::string, std::string> made = fresh.entries();
-    std::string bin = fs::path(testing::kVelko).parent_path();
+    std::string bin = fs::path(test_support::kVelko).parent_path();
     std::string script =
         "cd " + shell_quoted(fresh.path()) + " && export PATH=" + shell_quoted(bin) +
         ":\"$PATH\" HOME=" + shell_quoted(fresh / "home") + " && { " +
         replaced(remedy, dir.path(), fresh.path()) + "; } </dev/null >/dev/null 2>&1; echo $?";
-    EXPECT_EQ(testing::run_command("bash -c " + shell_quoted(script)), "0\n");
+    EXPECT_EQ(test_support::run_command("bash -c " + shell_quoted(script)), "0\n");
     Lines outputs;
     for (const auto& [name, entry] : fresh.entries()) {
       if (made.count(name) || entry.starts_with("symlink ")) continue;
@@ -324,8 +324,8 @@ TEST_P(Hint, NamesTheCauseAndItsRemedyWorks) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, Hint, ::testing::ValuesIn(kHintCases),
-                         [](const ::testing::TestParamInfo<HintCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Runs, Hint, testing::ValuesIn(kHintCases),
+                         [](const testing::TestParamInfo<HintCase>& info) {
                            return std::string(info.param.name);
                          });
 
@@ -379,10 +379,10 @@ TEST(LineFeedWarning, ItsCommandSplitsTheLogByItsLines) {
     std::size_t command = run.errors.rfind(": ");
     ASSERT_NE(command, std::string::npos);
     std::string remedy = run.errors.substr(command + 2, run.errors.size() - command - 3);
-    std::string bin = fs::path(testing::kVelko).parent_path();
+    std::string bin = fs::path(test_support::kVelko).parent_path();
     std::string script = "cd " + shell_quoted(dir.path()) + " && export PATH=" + shell_quoted(bin) +
                          ":\"$PATH\" && { " + remedy + "; } </dev/null >/dev/null 2>&1; echo $?";
-    EXPECT_EQ(testing::run_command("bash -c " + shell_quoted(script)), "0\n") << remedy;
+    EXPECT_EQ(test_support::run_command("bash -c " + shell_quoted(script)), "0\n") << remedy;
     EXPECT_EQ(dir.read(row.upper), lf({"Z one", "R three"})) << remedy;
     EXPECT_EQ(dir.read(row.lower), lf({"z two"})) << remedy;
     EXPECT_EQ(dir.entries().size(), 3u);
@@ -396,7 +396,7 @@ TEST(LineFeedWarning, FollowsTheLineOfAFailureInTheLowerPass) {
   fs::create_directory(dir / "XFER.1D");
   Finished run = run_velko(dir.path(), {"xfer.1"});
   EXPECT_EQ(run.status, 75);
-  EXPECT_EQ(run.output, testing::lower_pass_error_screen("XFER.1", {"Z onez two"}));
+  EXPECT_EQ(run.output, test_support::lower_pass_error_screen("XFER.1", {"Z onez two"}));
   EXPECT_EQ(run.errors,
             "velko: XFER.1D: run-time error 75: Path/File access error (Is a "
             "directory)\nvelko: warning: xfer.1" +

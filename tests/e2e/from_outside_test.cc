@@ -20,9 +20,9 @@
 namespace velko::e2e {
 namespace {
 
-using testing::same_settings;
-using testing::settings_of;
-using testing::sleep_ms;
+using test_support::same_settings;
+using test_support::settings_of;
+using test_support::sleep_ms;
 
 // A pseudo-terminal that nobody has as a controlling terminal: a terminal device that a run
 // can be given by name.

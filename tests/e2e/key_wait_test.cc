@@ -20,10 +20,10 @@
 namespace velko::e2e {
 namespace {
 
-using testing::kReportLeftOver;
-using testing::kVelko;
-using testing::Pty;
-using testing::sleep_ms;
+using test_support::kReportLeftOver;
+using test_support::kVelko;
+using test_support::Pty;
+using test_support::sleep_ms;
 
 // An upper item, then an item of blanks at the end: error 62 with "A" still in the buffer.
 const std::string kFailingLog = "A\r\nz, ";
@@ -70,7 +70,7 @@ TEST(KeyWait, KeysTypedBeforeThePromptDoNotEndTheWait) {
   ASSERT_TRUE(pty.wait_for("SCANNING LOG.1"));
   pty.type("xy");
   sleep_ms(100);
-  ASSERT_TRUE(testing::feed_fifo(dir / "LOG.1", kFailingLog));
+  ASSERT_TRUE(test_support::feed_fifo(dir / "LOG.1", kFailingLog));
   ASSERT_TRUE(pty.wait_for(kPrompt));
   EXPECT_EQ(pty.wait(500), 1000) << "a key typed before the prompt ended the wait";
   pty.type("q");

@@ -21,14 +21,14 @@
 namespace velko::e2e {
 namespace {
 
-using testing::crlf;
-using testing::error_screen;
-using testing::lf;
-using testing::Lines;
-using testing::run_command;
-using testing::shell_quoted;
-using testing::success_lines;
-using testing::success_screen;
+using test_support::crlf;
+using test_support::error_screen;
+using test_support::lf;
+using test_support::Lines;
+using test_support::run_command;
+using test_support::shell_quoted;
+using test_support::success_lines;
+using test_support::success_screen;
 
 // Every CR LF of `text` as a line feed alone.
 std::string to_lf(const std::string& text) {
@@ -228,8 +228,8 @@ TEST(LongNames, NamesAsTheSystemHasThemSplitBesideTheLog) {
     dos.write("DSZLOG.1", log);
     Finished by_default = run_velko(dos.path(), {"DSZLOG.1"});
     ASSERT_EQ(by_default.status, 0);
-    Lines upper = testing::lines_of(dos.read("DSZLOG.1U").value_or(""));
-    Lines lower = testing::lines_of(dos.read("DSZLOG.1D").value_or(""));
+    Lines upper = test_support::lines_of(dos.read("DSZLOG.1U").value_or(""));
+    Lines lower = test_support::lines_of(dos.read("DSZLOG.1D").value_or(""));
 
     Finished run = run_velko(dir.path(), {"--long-names", row.name});
     EXPECT_EQ(run.status, 0);
@@ -280,7 +280,7 @@ TEST(LongNames, TheRunsOwnFilesAreRefusedAsOutputsAndNamedAsTyped) {
     ScratchDirectory dir;
     dir.write("dsz.log", log);
     std::string status =
-        run_command("cd " + shell_quoted(dir.path()) + " && " + shell_quoted(testing::kVelko) +
+        run_command("cd " + shell_quoted(dir.path()) + " && " + shell_quoted(test_support::kVelko) +
                     " --long-names dsz.log >>dsz.log 2>/dev/null </dev/null; echo $?");
     EXPECT_EQ(status, "55\n");
     EXPECT_EQ(dir.read("dsz.log"), log);

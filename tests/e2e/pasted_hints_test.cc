@@ -23,16 +23,16 @@ namespace velko::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Lines;
-using testing::remedies_of;
-using testing::replaced;
-using testing::shell_quoted;
+using test_support::Lines;
+using test_support::remedies_of;
+using test_support::replaced;
+using test_support::shell_quoted;
 
 // The shell every command of a case runs in: velko on the PATH, a UTF-8 locale, the home
 // directory home/ and CDPATH the tree decoy/, both in the scratch directory, which is the
 // current one. `log NAME` writes the case's log, `other NAME` a log of other items.
 std::string prelude(const std::string& directory) {
-  std::string bin = fs::path(testing::kVelko).parent_path();
+  std::string bin = fs::path(test_support::kVelko).parent_path();
   return "cd " + shell_quoted(directory) +
          " && mkdir -p home decoy && export PATH=" + shell_quoted(bin) +
          ":\"$PATH\" LC_ALL=C.UTF-8 HOME=" + shell_quoted(directory) +
@@ -323,16 +323,16 @@ class CaseFiles {
   }
   bool made() const { return made_; }
   std::string shell(const std::string& command) const {
-    return testing::run_command("bash -c " + shell_quoted(prelude(dir_.path()) + command));
+    return test_support::run_command("bash -c " + shell_quoted(prelude(dir_.path()) + command));
   }
 
  private:
   const ScratchDirectory& dir_;
-  std::optional<testing::SmallDisk> read_only_;
+  std::optional<test_support::SmallDisk> read_only_;
   bool made_ = false;
 };
 
-class PastedHint : public ::testing::TestWithParam<PastedCase> {};
+class PastedHint : public testing::TestWithParam<PastedCase> {};
 
 TEST_P(PastedHint, SaysWhatIsTrueAndItsCommandsDoWhatTheySay) {
   const PastedCase& c = GetParam();
@@ -347,7 +347,7 @@ TEST_P(PastedHint, SaysWhatIsTrueAndItsCommandsDoWhatTheySay) {
       files.shell(c.run + output + " 2>" + shell_quoted(capture / "err") + "; echo $?");
   EXPECT_EQ(status, std::to_string(c.status) + "\n");
   std::string errors = capture.read("err").value_or("");
-  EXPECT_EQ(errors, replaced(testing::lf(c.errors), "$DIR", dir.path()));
+  EXPECT_EQ(errors, replaced(test_support::lf(c.errors), "$DIR", dir.path()));
   if (!c.emptied.empty()) before[c.emptied] = "file ";
   std::map<std::string, std::string> after = dir.entries();
   if (c.status == 14) after.erase("BIG.1U");  // what fitted was written
@@ -385,8 +385,8 @@ TEST_P(PastedHint, SaysWhatIsTrueAndItsCommandsDoWhatTheySay) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, PastedHint, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<PastedCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Runs, PastedHint, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<PastedCase>& info) {
                            return std::string(info.param.name);
                          });
 

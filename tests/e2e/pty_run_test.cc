@@ -30,15 +30,15 @@
 namespace velko::e2e {
 namespace {
 
-using testing::feed_both_passes;
-using testing::kLog;
-using testing::kReportLeftOver;
-using testing::kVelko;
-using testing::Pty;
-using testing::same_settings;
-using testing::settings_of;
-using testing::sleep_ms;
-using testing::TerminalEmulator;
+using test_support::feed_both_passes;
+using test_support::kLog;
+using test_support::kReportLeftOver;
+using test_support::kVelko;
+using test_support::Pty;
+using test_support::same_settings;
+using test_support::settings_of;
+using test_support::sleep_ms;
+using test_support::TerminalEmulator;
 
 // A script that runs the shell command `run`, then reports its status and, should
 // `read_what_is_left`, in hex what it left in the terminal's input for the next reader.
@@ -151,7 +151,7 @@ TEST(PtyRun, AnAnswerAtTheKeyWaitIsNotTheKey) {
   // The cursor query goes unanswered: the prompt comes after its time-out, the ending and the
   // report, later on a loaded machine.
   ASSERT_TRUE(pty.wait_for("Hit any key to return to system", 20000))
-      << ::testing::PrintToString(pty.output());
+      << testing::PrintToString(pty.output());
   sleep_ms(800);
   pty.type("\033[5;1R");
   pty.read_for(500);
@@ -335,7 +335,7 @@ TEST(PtyRun, WhereKeysCannotGoBackNoneIsRead) {
   Pty pty;
   std::string script = reporting(kTypedAhead);
   pty.start([&] {
-    if (std::string why = testing::refuse_key_injection(); !why.empty()) {
+    if (std::string why = test_support::refuse_key_injection(); !why.empty()) {
       std::printf("@@skip %s@@\n", why.c_str());
       return 77;
     }
@@ -415,7 +415,7 @@ int lead_velko(const std::string& directory, long file_size_limit = 0) {
   return 200;
 }
 
-class HangUp : public ::testing::TestWithParam<HangUpRun> {};
+class HangUp : public testing::TestWithParam<HangUpRun> {};
 
 // The terminal hangs up while the run waits for the cursor's answer: the run ends as SIGHUP
 // ends it, at once, instead of taking the hung-up terminal's endless end of input for keys.
@@ -461,13 +461,12 @@ TEST(PtyRun, AHangUpWhileTheRunWaitsEndsItAsSighupDoes) {
   pty.type("\033[5;1R");
   ASSERT_TRUE(pty.wait_for("SCANNING"));
   pty.hang_up();
-  ASSERT_TRUE(testing::feed_fifo(dir / "LOG.1", kLog)) << "the upper pass never read";
+  ASSERT_TRUE(test_support::feed_fifo(dir / "LOG.1", kLog)) << "the upper pass never read";
   EXPECT_EQ(pty.wait(8000), 128 + SIGHUP);
 }
 
 INSTANTIATE_TEST_SUITE_P(PtyRun, HangUp,
-                         ::testing::Values(HangUpRun::leads_the_session,
-                                           HangUpRun::under_a_leader));
+                         testing::Values(HangUpRun::leads_the_session, HangUpRun::under_a_leader));
 
 }  // namespace
 }  // namespace velko::e2e

@@ -22,12 +22,12 @@
 namespace velko::e2e {
 namespace {
 
-using testing::kVelko;
-using testing::shell_quoted;
-using testing::sleep_ms;
-using testing::SmallDisk;
+using test_support::kVelko;
+using test_support::shell_quoted;
+using test_support::sleep_ms;
+using test_support::SmallDisk;
 std::string shell(const std::string& command) {
-  return testing::run_command(command);
+  return test_support::run_command(command);
 }
 
 // Capitals and small letters, `count` lines of 101 bytes each way.
@@ -321,7 +321,7 @@ TEST(RealFaults, AFifoAsTheSource) {
            i < 500 && pass == 1 && scratch.read("LOG.1U").value_or("").size() < upper.size(); ++i) {
         sleep_ms(10);
       }
-      if (!testing::feed_fifo(scratch / "LOG.1", log)) return;
+      if (!test_support::feed_fifo(scratch / "LOG.1", log)) return;
     }
   });
   Finished run = run_velko(scratch.path(), {"LOG.1"});
@@ -366,9 +366,9 @@ TEST(RealFaults, AFifoSourceShowsTheBannerBeforeItIsFedAndAKilledRunKeepsIt) {
     ASSERT_FALSE(velko_pid.empty());
     velko_pid.pop_back();
     bool piped = redirection[0] == '|';
-    const std::string shown = piped ? testing::crlf(testing::banner("LOG.1")) : "";
-    for (int i = 0;
-         i < 250 && scratch.read("out").value_or("") != testing::crlf(testing::banner("LOG.1"));
+    const std::string shown = piped ? test_support::crlf(test_support::banner("LOG.1")) : "";
+    for (int i = 0; i < 250 && scratch.read("out").value_or("") !=
+                                   test_support::crlf(test_support::banner("LOG.1"));
          ++i) {
       if (!piped && i == 25) break;  // half a second: long enough for a banner to show
       sleep_ms(20);

@@ -21,9 +21,9 @@
 namespace velko::e2e {
 namespace {
 
-using testing::kVelko;
-using testing::shell_quoted;
-using testing::sleep_ms;
+using test_support::kVelko;
+using test_support::shell_quoted;
+using test_support::sleep_ms;
 
 const std::string kLog = "Z upper one\r\nz lower one\r\n9 both\r\n";
 const std::string kUpper = "Z upper one\r\n9 both\r\n";
@@ -31,8 +31,8 @@ const std::string kLower = "z lower one\r\n9 both\r\n";
 
 // Runs `command` in `scratch` by the shell, with standard input from /dev/null; its status.
 std::string shell_in(const ScratchDirectory& scratch, const std::string& command) {
-  return testing::run_command("cd " + shell_quoted(scratch.path()) + " && " + command +
-                              " </dev/null; echo $?");
+  return test_support::run_command("cd " + shell_quoted(scratch.path()) + " && " + command +
+                                   " </dev/null; echo $?");
 }
 
 void wait_until(const std::function<bool()>& done) {
@@ -42,8 +42,8 @@ void wait_until(const std::function<bool()>& done) {
 
 // Whether process `pid` has `path` open.
 bool has_open(pid_t pid, const std::string& path) {
-  std::string found = testing::run_command("ls -l /proc/" + std::to_string(pid) +
-                                           "/fd 2>/dev/null | grep -F -- " + shell_quoted(path));
+  std::string found = test_support::run_command(
+      "ls -l /proc/" + std::to_string(pid) + "/fd 2>/dev/null | grep -F -- " + shell_quoted(path));
   return !found.empty();
 }
 
@@ -117,7 +117,7 @@ TEST(RunFiles, AnOutputRenamedWhileItIsWrittenEndsTheRunWithAnError) {
   std::string fifo = scratch / "LOG.1";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   StartedRun started(scratch.path(), {"LOG.1"}, std::nullopt, scratch / "err");
-  int log = testing::open_fifo_for_writing(fifo, 5000);
+  int log = test_support::open_fifo_for_writing(fifo, 5000);
   ASSERT_GE(log, 0);
   wait_until([&] { return scratch.read("LOG.1U").has_value(); });
   ::rename((scratch / "LOG.1U").c_str(), (scratch / "kept").c_str());
@@ -125,7 +125,7 @@ TEST(RunFiles, AnOutputRenamedWhileItIsWrittenEndsTheRunWithAnError) {
   ::write(log, kLog.data(), kLog.size());
   ::close(log);
   wait_until([&] { return scratch.read("kept") == kUpper; });
-  testing::feed_fifo(fifo, kLog, 500);  // the lower pass's log, for a run that gets there
+  test_support::feed_fifo(fifo, kLog, 500);  // the lower pass's log, for a run that gets there
   EXPECT_EQ(started.wait(), 75);
   std::string errors = scratch.read("err").value_or("");
   EXPECT_NE(errors.find("LOG.1U: run-time error 75"), std::string::npos) << errors;
@@ -144,7 +144,7 @@ TEST(RunFiles, ALogReplacedBetweenThePassesEndsTheRun) {
   wait_until([&] { return has_open(started.pid(), scratch / "LOG.1"); });
   ASSERT_EQ(::rename((scratch / "LOG.1").c_str(), (scratch / "LOG.1.old").c_str()), 0);
   scratch.write("LOG.1", "z another day\r\n");
-  std::string upper = testing::run_command("cat " + shell_quoted(scratch / "LOG.1U"));
+  std::string upper = test_support::run_command("cat " + shell_quoted(scratch / "LOG.1U"));
   EXPECT_EQ(upper, kUpper);
   EXPECT_EQ(started.wait(), 75);
   std::string errors = scratch.read("err").value_or("");
@@ -160,11 +160,11 @@ TEST(RunFiles, ASecondRunRefusedChangesNoFile) {
   ASSERT_EQ(::mkfifo((scratch / "LOG.1").c_str(), 0600), 0);
   scratch.write("LOG.2", "Z second\r\nz second\r\n");
   StartedRun first(scratch.path(), {"LOG.1"});
-  ASSERT_TRUE(testing::feed_fifo(scratch / "LOG.1", kLog, 5000));
+  ASSERT_TRUE(test_support::feed_fifo(scratch / "LOG.1", kLog, 5000));
   wait_until([&] { return scratch.read("LOG.1U") == kUpper; });
   // The lower pass reads its log, holding both outputs, and the second run's outputs are the
   // first's by second names.
-  int log = testing::open_fifo_for_writing(scratch / "LOG.1", 5000);
+  int log = test_support::open_fifo_for_writing(scratch / "LOG.1", 5000);
   ASSERT_GE(log, 0);
   wait_until([&] { return scratch.read("LOG.1D").has_value(); });
   ASSERT_EQ(::link((scratch / "LOG.1U").c_str(), (scratch / "LOG.2U").c_str()), 0);

@@ -19,13 +19,13 @@ namespace velko::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::crlf;
-using testing::error_screen;
-using testing::lf;
-using testing::Lines;
-using testing::lower_pass_error_screen;
-using testing::success_screen;
-using testing::operator+;
+using test_support::crlf;
+using test_support::error_screen;
+using test_support::lf;
+using test_support::Lines;
+using test_support::lower_pass_error_screen;
+using test_support::success_screen;
+using test_support::operator+;
 
 std::string repeat(const std::string& text, int times) {
   std::string out;
@@ -418,7 +418,7 @@ const Case kCases[] = {
      {"velko: LOG.1: run-time error 5: Illegal function call"}},
 };
 
-class Split : public ::testing::TestWithParam<Case> {};
+class Split : public testing::TestWithParam<Case> {};
 
 TEST_P(Split, StatusOutputAndFiles) {
   const Case& c = GetParam();
@@ -440,8 +440,8 @@ TEST_P(Split, StatusOutputAndFiles) {
   EXPECT_EQ(run.errors, lf(c.errors));
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, Split, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
+INSTANTIATE_TEST_SUITE_P(Runs, Split, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) {
                            return std::string(info.param.name);
                          });
 

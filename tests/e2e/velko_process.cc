@@ -95,7 +95,7 @@ Finished run_velko(const std::string& directory, const std::vector<std::string>&
 
   // Everything the child needs is made before the fork: between fork and exec it may only
   // make system calls.
-  std::string program = testing::kVelko;
+  std::string program = test_support::kVelko;
   std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv = argument_vector(words);
@@ -140,7 +140,7 @@ StartedRun::StartedRun(const std::string& directory, const std::vector<std::stri
                        const std::optional<std::string>& output,
                        const std::optional<std::string>& errors) {
   // As in run_velko, the child only makes system calls between fork and exec.
-  std::string program = testing::kVelko;
+  std::string program = test_support::kVelko;
   std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv = argument_vector(words);
@@ -172,7 +172,7 @@ int StartedRun::wait(int timeout_ms) {
       pid_ = -1;
       return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     }
-    testing::sleep_ms(10);
+    test_support::sleep_ms(10);
   }
   return 1000;
 }

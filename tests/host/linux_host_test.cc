@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LinuxHostTest : public ::testing::Test {
+class LinuxHostTest : public testing::Test {
  protected:
   void SetUp() override {
     char name[] = "/tmp/velko-host-XXXXXX";
@@ -157,9 +157,9 @@ TEST_F(LinuxHostTest, AnInterruptedReadIsRetried) {
   action.sa_handler = [](int) {};
   ::sigaction(SIGALRM, &action, &saved);
   std::thread writer([&] {
-    int fd = testing::open_fifo_for_writing(at("fifo"));
+    int fd = test_support::open_fifo_for_writing(at("fifo"));
     if (fd < 0) return;
-    testing::sleep_ms(300);
+    test_support::sleep_ms(300);
     ssize_t written = ::write(fd, "late", 4);
     (void)written;
     ::close(fd);

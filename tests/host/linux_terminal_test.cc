@@ -27,11 +27,11 @@
 namespace velko {
 namespace {
 
-using testing::same_settings;
-using testing::settings_of;
-using testing::sleep_ms;
+using test_support::same_settings;
+using test_support::settings_of;
+using test_support::sleep_ms;
 
-using testing::Pty;
+using test_support::Pty;
 namespace fs = std::filesystem;
 
 char kProgram[] = "velko";
@@ -85,9 +85,9 @@ void wait_for_input(std::size_t count) {
 }
 
 // Whether the child has written `text`; if not, all that it wrote, spelled out.
-::testing::AssertionResult said(const Pty& pty, const std::string& text) {
-  if (pty.output().find(text) != std::string::npos) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << spelled(text) << " not among " << spelled(pty.output());
+testing::AssertionResult said(const Pty& pty, const std::string& text) {
+  if (pty.output().find(text) != std::string::npos) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << spelled(text) << " not among " << spelled(pty.output());
 }
 
 TEST(LinuxTerminal, IsTakenForTheRunAndGivenBackExactly) {
@@ -205,7 +205,7 @@ TEST(LinuxTerminal, WhereKeysCannotGoBackTheTerminalIsNotAsked) {
     Pty pty;
     std::size_t count = ahead.size();
     pty.start([count] {
-      if (std::string why = testing::refuse_key_injection(); !why.empty()) {
+      if (std::string why = test_support::refuse_key_injection(); !why.empty()) {
         say("skip:" + why);
         return 77;
       }
@@ -457,7 +457,7 @@ TEST(LinuxTerminal, AWaitThatASignalWakesWritesHeldOutputOutAgain) {
   size.ws_row = 20;
   ::ioctl(pty.terminal(), TIOCSWINSZ, &size);  // SIGWINCH while the open waits
   sleep_ms(200);
-  int writer = testing::open_fifo_for_writing(fifo);
+  int writer = test_support::open_fifo_for_writing(fifo);
   EXPECT_GE(writer, 0) << "the open never came";
   EXPECT_EQ(pty.wait(), 0);
   ::close(writer);

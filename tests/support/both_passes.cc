@@ -8,7 +8,7 @@
 #include "support/fifo.h"
 #include "support/sleep.h"
 
-namespace velko::testing {
+namespace velko::test_support {
 namespace {
 
 std::string contents(const std::string& path) {
@@ -27,4 +27,4 @@ void feed_both_passes(const std::string& path, const std::function<void()>& betw
   ASSERT_TRUE(feed_fifo(path, kLog, deadline_ms)) << path << ": the lower pass never opened it";
 }
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

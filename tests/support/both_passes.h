@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-namespace velko::testing {
+namespace velko::test_support {
 
 // A log of one upper and one lower line, for a run that reads it from a FIFO.
 inline const std::string kLog = "A upper\r\nb lower\r\n";
@@ -15,4 +15,4 @@ inline const std::string kLog = "A upper\r\nb lower\r\n";
 void feed_both_passes(const std::string& path, const std::function<void()>& between = {},
                       int deadline_ms = 1000);
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

@@ -10,7 +10,7 @@
 #include "host/terminfo_codes.h"
 #include "runtime/console/code_page_437.h"
 
-namespace velko::testing {
+namespace velko::test_support {
 namespace {
 
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -208,4 +208,4 @@ std::string cursor_shown_for(const Console& console, int rows, int columns) {
          std::to_string(std::min(s.drawn_column(), columns)) + " shown";
 }
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

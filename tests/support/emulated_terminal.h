@@ -13,7 +13,7 @@
 
 // A console drawing on the terminal display, whose output goes into a real terminal emulator
 // (libvterm), so that the emulator's screen can be held against the console's own grid.
-namespace velko::testing {
+namespace velko::test_support {
 
 // The kinds of terminal checked: the ANSI fallback, then terminfo entries with and without
 // background-colour erase, with 8 or 256 colours, and one without a scroll region (the
@@ -127,4 +127,4 @@ class EmulatedTerminal {
   std::size_t fed_ = 0;
 };
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

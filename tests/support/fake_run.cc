@@ -3,7 +3,7 @@
 #include "runtime/run/run_program.h"
 #include "splitter/run_sequence.h"
 
-namespace velko::testing {
+namespace velko::test_support {
 
 int FakeRun::run(std::vector<std::string> arguments) {
   host.set_arguments(std::move(arguments));
@@ -11,4 +11,4 @@ int FakeRun::run(std::vector<std::string> arguments) {
   return status;
 }
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

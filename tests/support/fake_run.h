@@ -6,7 +6,7 @@
 #include "support/fake_host.h"
 #include "support/screens.h"
 
-namespace velko::testing {
+namespace velko::test_support {
 
 // A fake host whose current directory is /w (C:\W), for a run of the whole program.
 struct FakeRun {
@@ -24,4 +24,4 @@ struct FakeRun {
   bool has(const std::string& name) const { return host.exists("/w/" + name); }
 };
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

@@ -8,7 +8,7 @@
 
 #include "support/sleep.h"
 
-namespace velko::testing {
+namespace velko::test_support {
 
 int open_fifo_for_writing(const std::string& path, int deadline_ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
@@ -32,4 +32,4 @@ bool feed_fifo(const std::string& path, std::string_view bytes, int deadline_ms)
   return written == static_cast<ssize_t>(bytes.size());
 }
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

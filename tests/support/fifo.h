@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace velko::testing {
+namespace velko::test_support {
 
 // Opens the FIFO at `path` for writing as soon as a reader has it open, waiting at most
 // `deadline_ms` for one: a test whose reader never comes fails instead of hanging. Returns the
@@ -14,4 +14,4 @@ int open_fifo_for_writing(const std::string& path, int deadline_ms = 1000);
 // no reader came within `deadline_ms` or the write fell short.
 bool feed_fifo(const std::string& path, std::string_view bytes, int deadline_ms = 1000);
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

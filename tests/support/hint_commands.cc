@@ -1,6 +1,6 @@
 #include "support/hint_commands.h"
 
-namespace velko::testing {
+namespace velko::test_support {
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
@@ -23,4 +23,4 @@ std::vector<std::string> remedies_of(const std::string& errors) {
   return commands;
 }
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

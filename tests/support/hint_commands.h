@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace velko::testing {
+namespace velko::test_support {
 
 // `text` with every `from` replaced by `to`.
 std::string replaced(std::string text, const std::string& from, const std::string& to);
@@ -12,4 +12,4 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 // are told apart by "; or ". None for errors without a hint, or a hint that offers no command.
 std::vector<std::string> remedies_of(const std::string& errors);
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

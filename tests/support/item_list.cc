@@ -5,7 +5,7 @@
 #include "runtime/strings/byte_string.h"
 #include "runtime/strings/string_space.h"
 
-namespace velko::testing {
+namespace velko::test_support {
 
 ItemList read_all_items(FakeHost& host, const std::string& source, RunOptions options) {
   StringSpace strings;
@@ -32,4 +32,4 @@ ItemList read_all_items(const std::string& bytes, std::size_t read_limit, RunOpt
   return read_all_items(host, "\\SOURCE", options);
 }
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

@@ -7,7 +7,7 @@
 #include "runtime/run_options.h"
 #include "support/fake_host.h"
 
-namespace velko::testing {
+namespace velko::test_support {
 
 // What successive reads of a source deliver while the end-of-file test gives 0, and the
 // error that stopped them, if any.
@@ -24,4 +24,4 @@ ItemList read_all_items(FakeHost& host, const std::string& source, RunOptions op
 ItemList read_all_items(const std::string& bytes, std::size_t read_limit = 512,
                         RunOptions options = {});
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

@@ -1,6 +1,6 @@
 #include "support/memory_display.h"
 
-namespace velko::testing {
+namespace velko::test_support {
 
 MemoryDisplay::MemoryDisplay(DisplayGeometry geometry)
     : cells(geometry.width, geometry.rows), geometry_(geometry) {
@@ -46,4 +46,4 @@ std::string row_text(const CellGrid& grid, int row) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

@@ -7,7 +7,7 @@
 #include "runtime/console/cell_grid.h"
 #include "runtime/console/display.h"
 
-namespace velko::testing {
+namespace velko::test_support {
 
 // A display that keeps what it is told to draw in a grid of its own, with the cursor and
 // a count of what else happened, for tests of the console on the cell grid.
@@ -53,4 +53,4 @@ class MemoryDisplay final : public Display {
 // The text of one row of a grid, with trailing blanks left out.
 std::string row_text(const CellGrid& grid, int row);
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

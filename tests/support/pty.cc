@@ -22,7 +22,7 @@
 
 extern char** environ;
 
-namespace velko::testing {
+namespace velko::test_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -211,4 +211,4 @@ std::string left_over(const Pty& pty) {
   return bytes;
 }
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

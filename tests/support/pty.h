@@ -11,7 +11,7 @@
 // A pseudo-terminal whose terminal side is the controlling terminal and the standard input,
 // output and error of one child process, in a session of its own. The test plays the terminal:
 // it reads what the child writes and types keys.
-namespace velko::testing {
+namespace velko::test_support {
 
 class Pty {
  public:
@@ -79,4 +79,4 @@ inline constexpr std::string_view kReportLeftOver =
 // after it with kReportLeftOver. "(not reported)" when the report is not in the output.
 std::string left_over(const Pty& pty);
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

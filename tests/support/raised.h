@@ -2,7 +2,7 @@
 
 #include "runtime/errors/raise_error.h"
 
-namespace velko::testing {
+namespace velko::test_support {
 
 // The run-time error that `action` raises, or ErrorNumber::none when it raises none.
 template <class Action>
@@ -15,4 +15,4 @@ ErrorNumber error_of(Action&& action) {
   return ErrorNumber::none;
 }
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

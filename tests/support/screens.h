@@ -5,7 +5,7 @@
 
 // What velko's screen shows, as lines without their line ends: the texts the tests expect,
 // written once.
-namespace velko::testing {
+namespace velko::test_support {
 
 using Lines = std::vector<std::string>;
 
@@ -90,4 +90,4 @@ inline std::string lower_pass_error_screen(const std::string& scanning, const Li
   return crlf(banner(scanning) + Lines{scanning + "U:"} + upper + Lines{""} + kErrorScreen);
 }
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace velko::testing {
+namespace velko::test_support {
 
 std::string run_command(const std::string& command) {
   std::string out;
@@ -22,4 +22,4 @@ std::string shell_quoted(const std::string& s) {
   return out + "'";
 }
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

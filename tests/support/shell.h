@@ -2,11 +2,11 @@
 
 #include <string>
 
-namespace velko::testing {
+namespace velko::test_support {
 
 // Runs a command with /bin/sh and returns what it wrote to standard output.
 std::string run_command(const std::string& command);
 // `s` quoted for the shell.
 std::string shell_quoted(const std::string& s);
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

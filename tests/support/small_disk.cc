@@ -4,7 +4,7 @@
 
 #include "support/shell.h"
 
-namespace velko::testing {
+namespace velko::test_support {
 
 SmallDisk::SmallDisk(const std::string& path, const std::string& size) : path_(path) {
   std::error_code ignored;  // a directory that cannot be made cannot be mounted on either
@@ -18,4 +18,4 @@ SmallDisk::~SmallDisk() {
   if (mounted_) run_command("umount -l " + shell_quoted(path_));
 }
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace velko::testing {
+namespace velko::test_support {
 
 // A tmpfs of `size` (as mount's size= option takes it: "64k") mounted on the directory `path`,
 // made if it is not there, for as long as the object lives. Mounting needs root: without it
@@ -23,4 +23,4 @@ class SmallDisk {
   bool mounted_ = false;
 };
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

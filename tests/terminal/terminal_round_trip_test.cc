@@ -17,7 +17,7 @@
 namespace velko {
 namespace {
 
-using testing::EmulatedTerminal;
+using test_support::EmulatedTerminal;
 
 // A console on a terminal with `codes`, W x R, its cursor starting at (row, column).
 std::unique_ptr<EmulatedTerminal> emulated(std::unique_ptr<TerminalCodes> codes, int width,
@@ -31,7 +31,7 @@ std::unique_ptr<EmulatedTerminal> emulated(std::unique_ptr<TerminalCodes> codes,
 
 // The same, on a terminal of kind `kind`.
 std::unique_ptr<EmulatedTerminal> emulated(int kind, int width, int rows, int row, int column) {
-  return emulated(testing::lend(testing::terminal_kind(kind)), width, rows, row, column);
+  return emulated(test_support::lend(test_support::terminal_kind(kind)), width, rows, row, column);
 }
 
 using Script = std::function<void(Console&)>;
@@ -132,7 +132,7 @@ const Case kCases[] = {
 void expect_the_cursor_given_back(EmulatedTerminal& e, int rows = 255, int columns = 255) {
   e.console().restore();
   e.sync();
-  EXPECT_EQ(e.cursor(), testing::cursor_shown_for(e.console(), rows, columns));
+  EXPECT_EQ(e.cursor(), test_support::cursor_shown_for(e.console(), rows, columns));
 }
 
 // Runs `c` on `e`: every cell that the terminal shows is the console's, and so is the cursor
@@ -145,9 +145,9 @@ void expect_the_case_round_trips(EmulatedTerminal& e, const Case& c) {
 }
 
 TEST(TerminalRoundTrip, TheEmulatorShowsTheConsolesCells) {
-  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
+  for (int kind = 0; kind < test_support::kTerminalKinds; ++kind) {
     for (const Case& c : kCases) {
-      SCOPED_TRACE(std::string(testing::terminal_kind_name(kind)) + ": " + c.what);
+      SCOPED_TRACE(std::string(test_support::terminal_kind_name(kind)) + ": " + c.what);
       auto e = emulated(kind, 80, 25, c.start_row, 1);
       expect_the_case_round_trips(*e, c);
     }
@@ -156,7 +156,7 @@ TEST(TerminalRoundTrip, TheEmulatorShowsTheConsolesCells) {
 
 // The same codes, for a terminal that wraps at once (without the deferred wrap, xenl), or for
 // one that has no scroll region.
-class Altered final : public testing::LentCodes {
+class Altered final : public test_support::LentCodes {
  public:
   enum Change { wraps_at_once, no_scroll_region };
   Altered(const TerminalCodes& codes, Change change) : LentCodes(codes), change_(change) {}
@@ -177,20 +177,20 @@ class Altered final : public testing::LentCodes {
 // entry that wraps late is also tried as if it wrapped at once; the ansi entry (am without
 // xenl) wraps at once of itself.
 TEST(TerminalRoundTrip, TheTerminalsWrapIsOnWhileDrawingOnlyWhereItWrapsLate) {
-  for (int kind = 1; kind < testing::kTerminalKinds; ++kind) {
-    const TerminalCodes& codes = testing::terminal_kind(kind);
-    bool late = std::string(testing::terminal_kind_name(kind)) != "terminfo ansi";
-    ASSERT_EQ(codes.wraps_late(), late) << testing::terminal_kind_name(kind);
+  for (int kind = 1; kind < test_support::kTerminalKinds; ++kind) {
+    const TerminalCodes& codes = test_support::terminal_kind(kind);
+    bool late = std::string(test_support::terminal_kind_name(kind)) != "terminfo ansi";
+    ASSERT_EQ(codes.wraps_late(), late) << test_support::terminal_kind_name(kind);
     for (bool at_once : {false, true}) {
       if (!late && !at_once) continue;  // its own codes are the ones that wrap at once
       for (int width : {80, 40}) {
         for (const Case& c : kCases) {
-          SCOPED_TRACE(std::string(testing::terminal_kind_name(kind)) +
+          SCOPED_TRACE(std::string(test_support::terminal_kind_name(kind)) +
                        (at_once ? " without xenl" : "") + " at " + std::to_string(width) + ": " +
                        c.what);
           std::unique_ptr<TerminalCodes> used =
               at_once && late ? std::make_unique<Altered>(codes, Altered::wraps_at_once)
-                              : testing::lend(codes);
+                              : test_support::lend(codes);
           auto e = emulated(std::move(used), width, 25, c.start_row, 1);
           expect_the_case_round_trips(*e, c);
           bool switched_off =
@@ -207,12 +207,12 @@ TEST(TerminalRoundTrip, TheTerminalsWrapIsOnWhileDrawingOnlyWhereItWrapsLate) {
 // nothing is drawn past a row's last column there either without the cursor placed first, so
 // every cell and the cursor are the console's.
 TEST(TerminalRoundTrip, WithoutAScrollRegionALateWrapStillNeverActs) {
-  for (int kind = 1; kind < testing::kTerminalKinds; ++kind) {
-    const TerminalCodes& codes = testing::terminal_kind(kind);
+  for (int kind = 1; kind < test_support::kTerminalKinds; ++kind) {
+    const TerminalCodes& codes = test_support::terminal_kind(kind);
     if (!codes.wraps_late() || codes.delete_line().empty()) continue;
     for (int width : {80, 40}) {
       for (const Case& c : kCases) {
-        SCOPED_TRACE(std::string(testing::terminal_kind_name(kind)) +
+        SCOPED_TRACE(std::string(test_support::terminal_kind_name(kind)) +
                      " without a scroll region at " + std::to_string(width) + ": " + c.what);
         auto e = emulated(std::make_unique<Altered>(codes, Altered::no_scroll_region), width, 25,
                           c.start_row, 1);
@@ -226,9 +226,9 @@ TEST(TerminalRoundTrip, WithoutAScrollRegionALateWrapStillNeverActs) {
 
 TEST(TerminalRoundTrip, RandomPrintsGiveTheSameScreen) {
   const std::string alphabet = "abcXYZ 019.,\t\r\n\a\b\v\x1C\x1D\x1E\x1F\x01\x80\xB3\xFF";
-  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
+  for (int kind = 0; kind < test_support::kTerminalKinds; ++kind) {
     for (unsigned seed = 1; seed <= 12; ++seed) {
-      SCOPED_TRACE(std::string(testing::terminal_kind_name(kind)) + " seed " +
+      SCOPED_TRACE(std::string(test_support::terminal_kind_name(kind)) + " seed " +
                    std::to_string(seed));
       std::mt19937 random(seed);
       int width = seed % 3 == 0 ? 40 : 80;
@@ -259,7 +259,7 @@ TEST(TerminalRoundTrip, RandomPrintsGiveTheSameScreen) {
       e.console().restore();
       e.sync();
       EXPECT_EQ(e.difference(), "");
-      EXPECT_EQ(e.cursor(), testing::cursor_shown_for(e.console()));
+      EXPECT_EQ(e.cursor(), test_support::cursor_shown_for(e.console()));
     }
   }
 }
@@ -271,7 +271,8 @@ std::unique_ptr<EmulatedTerminal> on_screen(int kind, int columns, int rows, int
   options.geometry = {columns < 80 ? 40 : 80, rows, row, 1};
   options.screen_rows = rows;
   options.screen_columns = columns;
-  return std::make_unique<EmulatedTerminal>(testing::lend(testing::terminal_kind(kind)), options);
+  return std::make_unique<EmulatedTerminal>(test_support::lend(test_support::terminal_kind(kind)),
+                                            options);
 }
 
 void print_lines(Console& c, int from, int count) {
@@ -292,8 +293,8 @@ void resume_after(EmulatedTerminal& e, const std::string& shell_wrote) {
 const std::string kStoppedThenFg = "\r\n[1]+  Stopped  velko LOG.1\r\n$ fg\r\n";
 
 TEST(TerminalRoundTrip, AfterAResumeTheScreenIsDrawnAnewFromTheGrid) {
-  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
-    SCOPED_TRACE(testing::terminal_kind_name(kind));
+  for (int kind = 0; kind < test_support::kTerminalKinds; ++kind) {
+    SCOPED_TRACE(test_support::terminal_kind_name(kind));
     auto e = on_screen(kind, 80, 25, 5);
     print_lines(e->console(), 0, 30);
     e->sync();
@@ -302,7 +303,7 @@ TEST(TerminalRoundTrip, AfterAResumeTheScreenIsDrawnAnewFromTheGrid) {
     print_lines(e->console(), 30, 3);
     e->sync();
     EXPECT_EQ(e->difference(), "");
-    bool hides = !testing::terminal_kind(kind).hide_cursor().empty();  // not every entry can
+    bool hides = !test_support::terminal_kind(kind).hide_cursor().empty();  // not every entry can
     EXPECT_EQ(e->cursor().substr(e->cursor().find(' ')), hides ? " hidden" : " shown");
     expect_the_cursor_given_back(*e);
   }
@@ -311,8 +312,8 @@ TEST(TerminalRoundTrip, AfterAResumeTheScreenIsDrawnAnewFromTheGrid) {
 // What the user had on the screen above the row where the run started stays, through a
 // resume and through resizes; the run's own rows are drawn anew.
 TEST(TerminalRoundTrip, ARedrawLeavesTheRowsAboveTheRunAlone) {
-  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
-    SCOPED_TRACE(testing::terminal_kind_name(kind));
+  for (int kind = 0; kind < test_support::kTerminalKinds; ++kind) {
+    SCOPED_TRACE(test_support::terminal_kind_name(kind));
     auto e = on_screen(kind, 80, 25, 6);
     e->scribble("\033[2HThe user's earlier command\033[3Hand its output\033[6;1H");
     print_lines(e->console(), 0, 4);
@@ -335,9 +336,9 @@ TEST(TerminalRoundTrip, AResizedTerminalShowsWhatFitsOfTheGrid) {
   struct {
     int columns, rows;
   } const sizes[] = {{60, 25}, {80, 12}, {50, 8}, {100, 30}};
-  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
+  for (int kind = 0; kind < test_support::kTerminalKinds; ++kind) {
     for (const auto& size : sizes) {
-      SCOPED_TRACE(std::string(testing::terminal_kind_name(kind)) + " at " +
+      SCOPED_TRACE(std::string(test_support::terminal_kind_name(kind)) + " at " +
                    std::to_string(size.columns) + "x" + std::to_string(size.rows));
       auto e = on_screen(kind, 80, 25, 1);
       print_lines(e->console(), 0, 10);
@@ -353,8 +354,8 @@ TEST(TerminalRoundTrip, AResizedTerminalShowsWhatFitsOfTheGrid) {
 // On a terminal shorter than the grid, a print on the row just above the rows in view (the
 // cursor moved up past the first of them) brings that row into view.
 TEST(TerminalRoundTrip, APrintJustAboveTheRowsInViewBringsThemThere) {
-  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
-    SCOPED_TRACE(testing::terminal_kind_name(kind));
+  for (int kind = 0; kind < test_support::kTerminalKinds; ++kind) {
+    SCOPED_TRACE(test_support::terminal_kind_name(kind));
     auto e = on_screen(kind, 80, 25, 1);
     e->resize(80, 10);
     print_lines(e->console(), 0, 30);  // the cursor on the window's bottom row, 24
@@ -371,8 +372,8 @@ TEST(TerminalRoundTrip, APrintJustAboveTheRowsInViewBringsThemThere) {
 // are the grid's, and past its columns the terminal's own blanks, whatever colour was last
 // set.
 TEST(TerminalRoundTrip, RowsThatFollowTheCursorDownArePlainPastTheGrid) {
-  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
-    SCOPED_TRACE(testing::terminal_kind_name(kind));
+  for (int kind = 0; kind < test_support::kTerminalKinds; ++kind) {
+    SCOPED_TRACE(test_support::terminal_kind_name(kind));
     auto e = on_screen(kind, 100, 25, 1);
     print_lines(e->console(), 0, 6);
     e->resize(100, 10);
@@ -386,8 +387,8 @@ TEST(TerminalRoundTrip, RowsThatFollowTheCursorDownArePlainPastTheGrid) {
 // Past the grid's columns a row redrawn is the terminal's own, blank: what the shell wrote
 // there while the run was stopped goes.
 TEST(TerminalRoundTrip, ARedrawBlanksWhatTheShellWrotePastTheGridsColumns) {
-  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
-    SCOPED_TRACE(testing::terminal_kind_name(kind));
+  for (int kind = 0; kind < test_support::kTerminalKinds; ++kind) {
+    SCOPED_TRACE(test_support::terminal_kind_name(kind));
     auto e = on_screen(kind, 100, 25, 1);
     print_lines(e->console(), 0, 6);
     e->sync();
@@ -399,8 +400,8 @@ TEST(TerminalRoundTrip, ARedrawBlanksWhatTheShellWrotePastTheGridsColumns) {
 }
 
 TEST(TerminalRoundTrip, DirectOutputIsShownAgainAfterARedraw) {
-  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
-    SCOPED_TRACE(testing::terminal_kind_name(kind));
+  for (int kind = 0; kind < test_support::kTerminalKinds; ++kind) {
+    SCOPED_TRACE(test_support::terminal_kind_name(kind));
     auto e = on_screen(kind, 80, 25, 20);
     print_lines(e->console(), 0, 8);
     e->console().write_direct("\r\nDisk full in line No line number in module VELKO\r\n");
@@ -421,8 +422,8 @@ TEST(TerminalRoundTrip, DirectOutputIsShownAgainAfterARedraw) {
 TEST(TerminalRoundTrip, TheFatalReportWrapsWholeOnANarrowTerminal) {
   const std::string report =
       "Disk full in line No line number in module VELKO    at address E760:0B8E";
-  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
-    SCOPED_TRACE(testing::terminal_kind_name(kind));
+  for (int kind = 0; kind < test_support::kTerminalKinds; ++kind) {
+    SCOPED_TRACE(test_support::terminal_kind_name(kind));
     auto e = on_screen(kind, 60, 25, 1);
     e->console().print_line("An error occured.");
     e->console().write_direct("\r\n" + report + "\r\n");
@@ -438,8 +439,8 @@ TEST(TerminalRoundTrip, TheFatalReportWrapsWholeOnANarrowTerminal) {
 // where its cursor is: the shell's lines scrolled the screen by as much as nothing tells, and
 // after the resume the screen shows what it showed before the stop, the shell's lines gone.
 TEST(TerminalRoundTrip, AResumeAfterTheShellScrolledAFullScreenShowsItAsItWas) {
-  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
-    SCOPED_TRACE(testing::terminal_kind_name(kind));
+  for (int kind = 0; kind < test_support::kTerminalKinds; ++kind) {
+    SCOPED_TRACE(test_support::terminal_kind_name(kind));
     auto e = on_screen(kind, 80, 25, 1);
     print_lines(e->console(), 0, 30);
     e->console().write_direct("\r\nDisk full in line No line number in module VELKO\r\n");
@@ -462,7 +463,7 @@ TEST(TerminalRoundTrip, AResumeAfterTheShellScrolledAFullScreenShowsItAsItWas) {
 }
 
 // The same codes, for a terminal that can neither delete nor insert a line (as a VT100).
-class WithoutLineEditing final : public testing::LentCodes {
+class WithoutLineEditing final : public test_support::LentCodes {
  public:
   using LentCodes::LentCodes;
   std::string delete_line() const override { return ""; }
@@ -480,15 +481,15 @@ TEST(TerminalRoundTrip, AWindowOfOneRowIsScrolledByBlankingIt) {
     int grid_rows;
     int screen_rows;
   } const windows[] = {{"a terminal of two rows", 2, 2}, {"a terminal made one row high", 25, 1}};
-  for (int kind = 0; kind < testing::kTerminalKinds; ++kind) {
+  for (int kind = 0; kind < test_support::kTerminalKinds; ++kind) {
     for (bool line_editing : {true, false}) {
       for (const auto& w : windows) {
-        SCOPED_TRACE(std::string(testing::terminal_kind_name(kind)) +
+        SCOPED_TRACE(std::string(test_support::terminal_kind_name(kind)) +
                      (line_editing ? "" : " without line insert and delete") + ", " + w.what);
-        const TerminalCodes& codes = testing::terminal_kind(kind);
+        const TerminalCodes& codes = test_support::terminal_kind(kind);
         auto e = emulated(
-            line_editing ? testing::lend(codes) : std::make_unique<WithoutLineEditing>(codes), 80,
-            w.grid_rows, 1, 1);
+            line_editing ? test_support::lend(codes) : std::make_unique<WithoutLineEditing>(codes),
+            80, w.grid_rows, 1, 1);
         print_lines(e->console(), 0, 30);
         e->resize(80, w.screen_rows);
         for (int i = 0; i < 6; ++i) {
@@ -501,7 +502,7 @@ TEST(TerminalRoundTrip, AWindowOfOneRowIsScrolledByBlankingIt) {
         e->console().restore();
         e->sync();
         EXPECT_EQ(e->difference(), "");
-        EXPECT_EQ(e->cursor(), testing::cursor_shown_for(e->console(), w.screen_rows));
+        EXPECT_EQ(e->cursor(), test_support::cursor_shown_for(e->console(), w.screen_rows));
       }
     }
   }

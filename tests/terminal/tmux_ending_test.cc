@@ -21,12 +21,12 @@ namespace velko {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::kVelko;
-using testing::Pane;
-using testing::run_command;
-using testing::shell_quoted;
-using testing::sleep_ms;
-using testing::text_of;
+using test_support::kVelko;
+using test_support::Pane;
+using test_support::run_command;
+using test_support::shell_quoted;
+using test_support::sleep_ms;
+using test_support::text_of;
 
 // A file system of 64 KiB, mounted for the test, holding a source and a filler that leaves
 // no room: the source "A CR LF z , SP" sends the upper pass to the error screen (error 62,
@@ -42,7 +42,7 @@ class FullDisk {
   bool mounted() const { return disk_.mounted(); }
 
  private:
-  testing::SmallDisk disk_;
+  test_support::SmallDisk disk_;
 };
 
 const std::regex kDiskFullReport(
@@ -57,7 +57,7 @@ bool start_full_disk_run(Pane& pane) {
          pane.wait_for_text("Hit any key to return to system");
 }
 
-class Ending : public testing::TmuxTest {};
+class Ending : public test_support::TmuxTest {};
 
 TEST_F(Ending, AFullDiskAtTheLastCloseGivesAReportAndWaitsForAKey) {
   Pane pane(80, 25);
@@ -143,7 +143,7 @@ TEST_F(Ending, BreakKeysDuringARunChangeNothing) {
     pane.send_keys("C-c");
     pane.send_keys("C-\\\\");
     sleep_ms(100);
-    ASSERT_TRUE(testing::feed_fifo(pane.dir() / "LOG.1", "A upper\r\nb lower\r\n"))
+    ASSERT_TRUE(test_support::feed_fifo(pane.dir() / "LOG.1", "A upper\r\nb lower\r\n"))
         << "pass " << pass + 1 << " never opened the log";
   }
   ASSERT_TRUE(pane.wait_until_finished());

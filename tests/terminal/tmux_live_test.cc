@@ -19,15 +19,15 @@
 namespace velko {
 namespace {
 
-using testing::expect_rows;
-using testing::feed_both_passes;
-using testing::kScreen;
-using testing::kVelko;
-using testing::Pane;
-using testing::PaneRow;
-using testing::run_command;
-using testing::sleep_ms;
-using testing::text_of;
+using test_support::expect_rows;
+using test_support::feed_both_passes;
+using test_support::kScreen;
+using test_support::kVelko;
+using test_support::Pane;
+using test_support::PaneRow;
+using test_support::run_command;
+using test_support::sleep_ms;
+using test_support::text_of;
 
 const int kBannerRows = 6;
 
@@ -86,7 +86,7 @@ void expect_the_job_ended_quietly(Pane& pane, const std::string& shell_says, int
   EXPECT_EQ(pane.file("before"), noted_settings(pane, "after"));
 }
 
-class Live : public testing::TmuxTest {
+class Live : public test_support::TmuxTest {
  protected:
   // Starts velko on a FIFO in `pane` and waits until it shows its banner, unfed.
   void start_on_fifo(Pane& pane, const std::string& before = "") {

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-namespace velko::testing {
+namespace velko::test_support {
 
 namespace fs = std::filesystem;
 
@@ -159,4 +159,4 @@ void expect_rows(Pane& pane, const std::vector<std::string>& rows) {
     EXPECT_EQ(text_of(shown[r]), rows[r]) << "row " << r + 1;
 }
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

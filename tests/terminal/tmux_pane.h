@@ -15,7 +15,7 @@
 
 // A tmux server of its own, for running the real program in a real terminal and reading
 // the terminal's cells back.
-namespace velko::testing {
+namespace velko::test_support {
 
 // One cell of a pane as capture-pane shows it: the character (as UTF-8) and its colours
 // (-1 for the terminal's default).
@@ -35,7 +35,7 @@ std::string text_of(const PaneRow& row);
 
 // A test on a real terminal. The test build is not made without tmux; one taken away since
 // fails the test, which says why.
-class TmuxTest : public ::testing::Test {
+class TmuxTest : public testing::Test {
  protected:
   void SetUp() override {
     if (run_command("command -v tmux").empty()) FAIL() << "tmux is not installed (Debian: tmux)";
@@ -101,4 +101,4 @@ inline void feed_both_passes(Pane& pane, const std::function<void()>& between = 
 // Expects the pane's first rows to show `rows`, without trailing blanks.
 void expect_rows(Pane& pane, const std::vector<std::string>& rows);
 
-}  // namespace velko::testing
+}  // namespace velko::test_support

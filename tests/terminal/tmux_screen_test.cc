@@ -13,11 +13,11 @@
 namespace velko {
 namespace {
 
-using testing::kVelko;
-using testing::Pane;
-using testing::PaneRow;
-using testing::run_command;
-using testing::text_of;
+using test_support::kVelko;
+using test_support::Pane;
+using test_support::PaneRow;
+using test_support::run_command;
+using test_support::text_of;
 
 const char* kLog =
     "Z  46532 38400 bps 3324 cps   0 errors    66 1024 DSZ.COM 1177\r\n"
@@ -32,7 +32,7 @@ std::string velko_script(int row, int last_row, const std::string& environment =
          " LOG.1\necho $? > status\n";
 }
 
-class TmuxScreen : public testing::TmuxTest {};
+class TmuxScreen : public test_support::TmuxTest {};
 
 TEST_F(TmuxScreen, ShowsTheRunInItsColoursAndLeavesTheLastRowAlone) {
   Pane pane(80, 25);
@@ -41,7 +41,7 @@ TEST_F(TmuxScreen, ShowsTheRunInItsColoursAndLeavesTheLastRowAlone) {
   EXPECT_EQ(pane.file("status"), "0\n");
   auto rows = pane.screen();
   ASSERT_GE(rows.size(), 25u);
-  const std::vector<std::string> expected = testing::success_lines(
+  const std::vector<std::string> expected = test_support::success_lines(
       "LOG.1", {"Z  46532 38400 bps 3324 cps   0 errors    66 1024 DSZ.COM 1177", "9 digits first"},
       {"h   1000  9600 bps  960 cps   0 errors     0  128 c:\\up\\a.zip 7", "9 digits first"});
   for (std::size_t r = 0; r < expected.size(); ++r)

@@ -19,17 +19,17 @@
 namespace velko {
 namespace {
 
-using testing::operator+;
-using testing::expect_rows;
-using testing::feed_both_passes;
-using testing::feed_fifo;
-using testing::kScreen;
-using testing::kVelko;
-using testing::Pane;
-using testing::run_command;
-using testing::shell_quoted;
-using testing::sleep_ms;
-using testing::text_of;
+using test_support::operator+;
+using test_support::expect_rows;
+using test_support::feed_both_passes;
+using test_support::feed_fifo;
+using test_support::kScreen;
+using test_support::kVelko;
+using test_support::Pane;
+using test_support::run_command;
+using test_support::shell_quoted;
+using test_support::sleep_ms;
+using test_support::text_of;
 
 // What the terminal's own state says of who has it: its settings, whether the cursor shows,
 // and the scroll region.
@@ -46,7 +46,7 @@ bool stopped(const std::string& pid) {
   return false;
 }
 
-class Signals : public testing::TmuxTest {
+class Signals : public test_support::TmuxTest {
  protected:
   void start_on_fifo(Pane& pane, const std::string& before = "") {
     ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
@@ -67,7 +67,7 @@ TEST_F(Signals, EveryCtrlZGivesTheTerminalBack) {
   std::string pid = pane.pid_of("velko");
   ASSERT_FALSE(pid.empty());
   for (int stop = 1; stop <= 3; ++stop) {
-    SCOPED_TRACE(::testing::Message() << "stop " << stop);
+    SCOPED_TRACE(testing::Message() << "stop " << stop);
     pane.send_keys("C-z");
     ASSERT_TRUE(stopped(pid));
     sleep_ms(200);  // the shell's prompt
@@ -134,7 +134,8 @@ TEST_F(Signals, ANarrowerTerminalShowsTheFirstColumnsOfEachRow) {
   pane.resize(50, 20);
   sleep_ms(400);
   auto shown = pane.screen();
-  std::vector<std::string> rows = testing::banner("LOG.1") + testing::Lines{"LOG.1U:", digits};
+  std::vector<std::string> rows =
+      test_support::banner("LOG.1") + test_support::Lines{"LOG.1U:", digits};
   ASSERT_GE(shown.size(), rows.size());
   for (std::size_t r = 0; r < rows.size(); ++r) {
     EXPECT_EQ(text_of(shown[r]), rows[r].substr(0, 50)) << "row " << r + 1;

@@ -13,10 +13,10 @@
 namespace velko {
 namespace {
 
-using testing::kVelko;
-using testing::Pane;
-using testing::PaneRow;
-using testing::text_of;
+using test_support::kVelko;
+using test_support::Pane;
+using test_support::PaneRow;
+using test_support::text_of;
 
 // Items that fill a row to its last column (at 40 columns, two rows), one whose tab falls in
 // the last column, and enough of them to scroll the window with its bottom-right cell filled.
@@ -63,7 +63,7 @@ bool same_cells(const PaneRow& a, const PaneRow& b) {
   return true;
 }
 
-class TmuxWrap : public testing::TmuxTest {};
+class TmuxWrap : public test_support::TmuxTest {};
 
 TEST_F(TmuxWrap, AnEntryThatWrapsLateShowsWhatTheWrapOffShows) {
   struct {

@@ -31,8 +31,7 @@ TEST(ByteSet, FindsTheFirstMemberAsAPlainSearchDoes) {
         if (static_cast<int>(random() % density) == 0) c = alphabet[random() % alphabet.size()];
       }
       ASSERT_EQ(set.find_in(text), first_member(text, members))
-          << ::testing::PrintToString(text) << " in "
-          << ::testing::PrintToString(std::string(members));
+          << testing::PrintToString(text) << " in " << testing::PrintToString(std::string(members));
     }
   }
 }

@@ -8,7 +8,7 @@
 namespace velko {
 namespace {
 
-using testing::error_of;
+using test_support::error_of;
 
 struct NameCase {
   const char* typed;

@@ -10,7 +10,7 @@
 namespace velko {
 namespace {
 
-using testing::error_of;
+using test_support::error_of;
 
 struct Printed {
   FakeHost host;
@@ -120,7 +120,7 @@ TEST(RedirectedConsole, OnATerminalShowsControlsAsGlyphsInOneColumnEach) {
       {"plain", "plain", "plain"},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(::testing::PrintToString(row.printed));
+    SCOPED_TRACE(testing::PrintToString(row.printed));
     for (bool utf8 : {true, false}) {
       OnDumbTerminal t(utf8);
       t.out.put(row.printed);

@@ -16,8 +16,8 @@
 namespace velko {
 namespace {
 
-using testing::FakeRun;
-using testing::lines_of;
+using test_support::FakeRun;
+using test_support::lines_of;
 
 TEST(MessageTable, GivesEachNumberItsTextAndUnprintableErrorWithoutARecord) {
   struct {
@@ -281,7 +281,7 @@ TEST(Ending, EachWayARunEnds) {
       EXPECT_EQ(run_program(host, row.program), row.status);
       std::string output = host.standard_output();
       EXPECT_TRUE(std::regex_match(output, std::regex(row.output)))
-          << ::testing::PrintToString(output);
+          << testing::PrintToString(output);
       EXPECT_EQ(host.keys_waited_for(), 0);  // standard output is redirected
     }
     // Both terminals: the prompt follows the report, and waits for a key.

@@ -148,7 +148,7 @@ TEST(FaultSweep, EveryHostCallFailingInTurn) {
         if (call == HostCall::write_file) errors.push_back(kShortWrite);
         for (int error : errors) {
           if (error == kUntrustedEntry && !finds_a_name(call)) continue;
-          SCOPED_TRACE(::testing::Message()
+          SCOPED_TRACE(testing::Message()
                        << s.what << ": " << name_of(call) << " #" << nth << " fails with "
                        << (error == kShortWrite       ? "a short write"
                            : error == kUntrustedEntry ? "an untrusted entry"

@@ -36,7 +36,7 @@ struct Files {
   }
 };
 
-using testing::error_of;
+using test_support::error_of;
 
 struct Row {
   const char* condition;
@@ -523,7 +523,7 @@ TEST(FileTable, ALineFeedWithoutACarriageReturnIsNotedForItsFile) {
   };
   for (const auto& row : rows) {
     for (std::size_t limit : {std::size_t{1}, std::size_t{512}}) {
-      SCOPED_TRACE(::testing::PrintToString(row.bytes) + " read " + std::to_string(limit));
+      SCOPED_TRACE(testing::PrintToString(row.bytes) + " read " + std::to_string(limit));
       Files f;
       f.host.add_file("/w/log.1", row.bytes);
       f.host.set_read_limit(limit);

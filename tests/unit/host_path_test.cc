@@ -82,7 +82,7 @@ std::string from_root(const std::string& path) {
 
 TEST(HostPath, EachComponentIsTheEntryTheFirstStepFinds) {
   for (const Lookup& row : kLookups) {
-    SCOPED_TRACE(::testing::Message() << row.typed << (row.mode == kOut ? " for output" : ""));
+    SCOPED_TRACE(testing::Message() << row.typed << (row.mode == kOut ? " for output" : ""));
     FakeHost host;
     fill(host);
     if (row.listing_refused) host.fail(HostCall::list_directory, 1, row.listing_refused);
@@ -139,7 +139,7 @@ TEST(HostPath, ASpellingThatOpensIsFoundByItsOpenAlone) {
       {"dszlog.1", kIn, EIO, 1, 1, true, EIO},        // the same: reported, not retried
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.typed << (c.fail_open ? " refused" : ""));
+    SCOPED_TRACE(testing::Message() << c.typed << (c.fail_open ? " refused" : ""));
     FakeHost host;
     fill(host);
     if (c.fail_open) host.fail(HostCall::open_file, 1, c.fail_open);
@@ -173,7 +173,7 @@ TEST(HostPath, TiesGoToTheFirstInByteOrderWhateverTheListing) {
   for (const auto& row : rows) {
     for (bool one_first : {true, false}) {
       const char* made_first = one_first ? row.one : row.other;
-      SCOPED_TRACE(::testing::Message() << row.typed << ", " << made_first << " made first");
+      SCOPED_TRACE(testing::Message() << row.typed << ", " << made_first << " made first");
       FakeHost host;
       host.set_current_directory("/w");
       host.add_file(made_first, "");
@@ -199,7 +199,7 @@ TEST(HostPath, ARefusedListingOfADirectoryAlongThePathIsReported) {
       {"TRANSFER.S/DSZ.1U", kOut, EMFILE, ErrorNumber::too_many_files},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(::testing::Message()
+    SCOPED_TRACE(testing::Message()
                  << row.typed << " refused with " << strerrorname_np(row.refused));
     FakeHost host;
     fill(host);

@@ -8,7 +8,7 @@
 namespace velko {
 namespace {
 
-using testing::read_all_items;
+using test_support::read_all_items;
 using Items = std::vector<std::string>;
 
 struct ScanCase {
@@ -79,9 +79,9 @@ const ScanCase kScans[] = {
 TEST(ItemReader, ScansItemsByTheCommaAndQuoteRules) {
   for (const ScanCase& c : kScans) {
     for (std::size_t limit : {512, 1, 2, 3, 5}) {
-      SCOPED_TRACE(::testing::Message()
-                   << ::testing::PrintToString(c.bytes) << " read " << limit << " bytes at a time");
-      testing::ItemList got = read_all_items(c.bytes, limit);
+      SCOPED_TRACE(testing::Message()
+                   << testing::PrintToString(c.bytes) << " read " << limit << " bytes at a time");
+      test_support::ItemList got = read_all_items(c.bytes, limit);
       EXPECT_EQ(got.items, c.items);
       EXPECT_EQ(got.error, c.error);
     }
@@ -107,9 +107,9 @@ const ScanCase kLineFeedScans[] = {
 TEST(ItemReader, UnderLineFeedsALineFeedEndsALine) {
   for (const ScanCase& c : kLineFeedScans) {
     for (std::size_t limit : {512, 1, 2, 3, 5}) {
-      SCOPED_TRACE(::testing::Message()
-                   << ::testing::PrintToString(c.bytes) << " read " << limit << " bytes at a time");
-      testing::ItemList got = read_all_items(c.bytes, limit, {.line_feeds = true});
+      SCOPED_TRACE(testing::Message()
+                   << testing::PrintToString(c.bytes) << " read " << limit << " bytes at a time");
+      test_support::ItemList got = read_all_items(c.bytes, limit, {.line_feeds = true});
       EXPECT_EQ(got.items, c.items);
       EXPECT_EQ(got.error, c.error);
     }

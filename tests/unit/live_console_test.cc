@@ -13,9 +13,9 @@
 namespace velko {
 namespace {
 
-using testing::banner;
-using testing::crlf;
-using testing::FakeRun;
+using test_support::banner;
+using test_support::crlf;
+using test_support::FakeRun;
 
 std::string lines_of_log(int count) {
   std::string log;

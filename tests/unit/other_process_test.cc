@@ -9,7 +9,7 @@
 namespace velko {
 namespace {
 
-using testing::FakeRun;
+using test_support::FakeRun;
 
 // An output that is missing when the run looks is created; should another process create it
 // in between, the run's create finds it there, and the run opens that file and writes it

@@ -9,13 +9,13 @@
 namespace velko {
 namespace {
 
-using testing::banner;
-using testing::crlf;
-using testing::FakeRun;
-using testing::kErrorScreen;
-using testing::Lines;
-using testing::lines_of;
-using testing::operator+;
+using test_support::banner;
+using test_support::crlf;
+using test_support::FakeRun;
+using test_support::kErrorScreen;
+using test_support::Lines;
+using test_support::lines_of;
+using test_support::operator+;
 
 TEST(RunSequence, SplitsItemsByTheCaseOfTheirFirstByte) {
   FakeRun r;

@@ -13,8 +13,8 @@
 namespace velko {
 namespace {
 
-using testing::MemoryDisplay;
-using testing::row_text;
+using test_support::MemoryDisplay;
+using test_support::row_text;
 
 // A console in screen mode on a W x R memory display; row R holds a mark that printing
 // must never touch.

@@ -11,7 +11,7 @@
 namespace velko {
 namespace {
 
-using testing::FakeRun;
+using test_support::FakeRun;
 
 const std::string kBannerStart = "\r\nTarnwick\r\n";
 

@@ -11,7 +11,7 @@
 namespace velko {
 namespace {
 
-using testing::error_of;
+using test_support::error_of;
 
 TEST(StringSpace, ChargesEachStringItsEvenLengthPlusTwo) {
   EXPECT_EQ(StringSpace::string_cost(0), 0);
@@ -127,8 +127,8 @@ TEST(StringOps, TheFusedCaseTestChargesAndFailsAsItsSteps) {
   for (std::string item : {"", "a", "A", "z", "Z", "m", "1", "@", "[", "\xE9", "ab"}) {
     for (bool upper : {true, false}) {
       for (int free = 0; free <= 16; ++free) {
-        SCOPED_TRACE(::testing::Message() << "item " << item << (upper ? " upper" : " lower")
-                                          << ", " << free << " bytes free");
+        SCOPED_TRACE(testing::Message() << "item " << item << (upper ? " upper" : " lower") << ", "
+                                        << free << " bytes free");
         auto steps = [&](StringSpace& space, ByteString&, ByteString& i) {
           ByteString a = first_character(space, i);
           ByteString b = upper ? upper_case(space, first_character(space, i))
@@ -172,8 +172,8 @@ TEST(StringOps, TheFusedAppendChargesAndFailsAsItsSteps) {
         for (int free : {first - 1, first, first + 3, first + 4, first + 4 + second - 1,
                          first + 4 + second, 3 * kSize}) {
           if (free < 0) continue;
-          SCOPED_TRACE(::testing::Message() << before << " + " << added << " bytes, code " << code
-                                            << ", " << free << " bytes free");
+          SCOPED_TRACE(testing::Message() << before << " + " << added << " bytes, code " << code
+                                          << ", " << free << " bytes free");
           std::string variable(before, 'v');
           std::string item(added, 'i');
           int size = kSize + free;

@@ -166,7 +166,7 @@ TEST(TerminalDisplay, AStringDrawnInRunsOfCellsSendsWhatItsBytesOneByOneSend) {
   for (const Place& place : places) {
     for (bool erases : {true, false}) {
       for (const std::string& text : texts) {
-        SCOPED_TRACE(::testing::Message()
+        SCOPED_TRACE(testing::Message()
                      << place.width << "x" << place.rows << " at " << place.row << ","
                      << place.column << " on " << place.screen_columns << " columns, "
                      << (erases ? "erasing" : "painting") << ": " << text);

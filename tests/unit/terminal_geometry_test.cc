@@ -26,7 +26,7 @@ TEST(CursorReply, FindsThePositionAmongOtherBytes) {
       {"\033[123456;5R", 0, 0},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(::testing::PrintToString(std::string(row.answer)));
+    SCOPED_TRACE(testing::PrintToString(std::string(row.answer)));
     auto position = parse_cursor_reply(row.answer);
     EXPECT_EQ(position.has_value(), row.row != 0);
     if (position) {
@@ -50,7 +50,7 @@ TEST(CursorReply, FindsTheFirstWholeAnswerAndNoKey) {
       {"\033[123456;5R", 0, 0},     {"", 0, 0},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(::testing::PrintToString(row.bytes));
+    SCOPED_TRACE(testing::PrintToString(row.bytes));
     std::optional<AnswerSpan> span = find_cursor_reply(row.bytes);
     EXPECT_EQ(span.has_value(), row.length != 0);
     if (span) {

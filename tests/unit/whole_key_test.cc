@@ -37,7 +37,7 @@ TEST(WholeKey, TellsWhenTheBytesOfAKeyHaveAllCome) {
        true},  // a lead byte that nothing follows on is a key of its own
   };
   for (const auto& row : rows)
-    EXPECT_EQ(is_whole_key(row.bytes), row.whole) << ::testing::PrintToString(row.bytes);
+    EXPECT_EQ(is_whole_key(row.bytes), row.whole) << testing::PrintToString(row.bytes);
 }
 
 }  // namespace
