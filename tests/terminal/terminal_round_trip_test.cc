@@ -282,6 +282,18 @@ void print_lines(Console& c, int from, int count) {
   }
 }
 
+// A run of `lines` lines ended by the fatal report at the key wait; the 25 rows it shows.
+std::vector<std::string> rows_at_the_key_wait(EmulatedTerminal& e, int lines) {
+  print_lines(e.console(), 0, lines);
+  e.console().write_direct("\r\nDisk full in line No line number in module VELKO\r\n");
+  e.console().write_direct("\r\nHit any key to return to system");
+  e.sync();
+  std::vector<std::string> rows;
+  for (int r = 1; r <= 25; ++r)
+    rows.push_back(e.row_text(r));
+  return rows;
+}
+
 // The run is stopped, the shell has the terminal and writes `shell_wrote` on it, and fg
 // resumes the run.
 void resume_after(EmulatedTerminal& e, const std::string& shell_wrote) {
@@ -403,13 +415,7 @@ TEST(TerminalRoundTrip, DirectOutputIsShownAgainAfterARedraw) {
   for (int kind = 0; kind < test_support::kTerminalKinds; ++kind) {
     SCOPED_TRACE(test_support::terminal_kind_name(kind));
     auto e = on_screen(kind, 80, 25, 20);
-    print_lines(e->console(), 0, 8);
-    e->console().write_direct("\r\nDisk full in line No line number in module VELKO\r\n");
-    e->console().write_direct("\r\nHit any key to return to system");
-    e->sync();
-    std::vector<std::string> before;
-    for (int r = 1; r <= 25; ++r)
-      before.push_back(e->row_text(r));
+    std::vector<std::string> before = rows_at_the_key_wait(*e, 8);
     // Over the run's own rows (two have scrolled away above them, with the screen).
     resume_after(*e, "\033[14H\033[Jjunk");
     e->console().write_out();
@@ -442,13 +448,7 @@ TEST(TerminalRoundTrip, AResumeAfterTheShellScrolledAFullScreenShowsItAsItWas) {
   for (int kind = 0; kind < test_support::kTerminalKinds; ++kind) {
     SCOPED_TRACE(test_support::terminal_kind_name(kind));
     auto e = on_screen(kind, 80, 25, 1);
-    print_lines(e->console(), 0, 30);
-    e->console().write_direct("\r\nDisk full in line No line number in module VELKO\r\n");
-    e->console().write_direct("\r\nHit any key to return to system");
-    e->sync();
-    std::vector<std::string> before;
-    for (int r = 1; r <= 25; ++r)
-      before.push_back(e->row_text(r));
+    std::vector<std::string> before = rows_at_the_key_wait(*e, 30);
     // The restore's line end below the prompt, then the shell's lines.
     e->scribble(
         "\033[m\033[?7h\033[?25h\r\n"
