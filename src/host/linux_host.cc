@@ -10,13 +10,11 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <memory>
 
 #include "host/retry.h"
 #include "host/signal_state.h"
-
-extern char** environ;
+#include "host/stat_info.h"
 
 namespace velko {
 namespace {
@@ -30,16 +28,6 @@ HostResult<HostHandle> handle_or_error(int fd) {
 HostResult<> done_or_errno(int result) {
   if (result != 0) return {{}, errno};
   return {};
-}
-
-HostFileInfo info_of(const struct stat& st) {
-  HostFileInfo info;
-  info.is_directory = S_ISDIR(st.st_mode);
-  info.is_character_device = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
-  info.device = st.st_dev;
-  info.inode = st.st_ino;
-  info.permissions = st.st_mode & 07777;
-  return info;
 }
 
 // What open_output_with_care answers for an entry that changed between its look and its open.
@@ -363,109 +351,6 @@ HostResult<HostFileInfo> LinuxHost::file_at(const std::string& path) {
       return {{}, error};
     }
   }
-}
-
-std::vector<std::string> LinuxHost::arguments() {
-  return arguments_;
-}
-
-std::optional<std::string_view> LinuxHost::environment_value(std::string_view name) {
-  // Each entry is compared only as far as it matches: measuring every entry of a long
-  // environment would cost more than the rest of a short run's start.
-  for (char** entry = environ; entry && *entry; ++entry) {
-    const char* at = *entry;
-    std::size_t i = 0;
-    while (i < name.size() && at[i] == name[i])
-      ++i;
-    if (i == name.size() && at[i] == '=') return std::string_view(at + i + 1);
-  }
-  return std::nullopt;
-}
-
-bool LinuxHost::standard_output_is_terminal() {
-  // What standard output is does not change while the run goes on.
-  if (!output_is_terminal_) output_is_terminal_ = ::isatty(STDOUT_FILENO) == 1;
-  return *output_is_terminal_;
-}
-
-bool LinuxHost::standard_input_is_terminal() {
-  return ::isatty(STDIN_FILENO) == 1;
-}
-
-std::optional<HostFileInfo> LinuxHost::standard_stream_file(StandardStream stream) {
-  auto& file = stream_files_[static_cast<int>(stream)];
-  if (!file) {
-    struct stat st;
-    file.emplace();
-    int fd = stream == StandardStream::output ? STDOUT_FILENO : STDERR_FILENO;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) *file = info_of(st);
-  }
-  return *file;
-}
-
-void LinuxHost::shut_standard_stream(StandardStream stream) {
-  stream_shut_[static_cast<int>(stream)] = true;
-}
-
-void LinuxHost::write_standard_output(std::string_view bytes) {
-  write_stream(StandardStream::output, bytes);
-}
-
-void LinuxHost::write_standard_error(std::string_view bytes) {
-  write_stream(StandardStream::error, bytes);
-}
-
-void LinuxHost::write_stream(StandardStream stream, std::string_view bytes) {
-  if (stream_shut_[static_cast<int>(stream)]) return;
-  // Until the run has ended, a standard output on disk may yet prove to be the log or an
-  // output: nothing reaches it before then.
-  if (!streams_released_ && standard_stream_file(StandardStream::output)) {
-    if (held_streams_.empty() || held_streams_.back().first != stream) {
-      held_streams_.emplace_back(stream, std::string());
-    }
-    held_streams_.back().second += bytes;
-    return;
-  }
-  write_out(stream, bytes);
-}
-
-void LinuxHost::write_out(StandardStream stream, std::string_view bytes) {
-  bool output = stream == StandardStream::output;
-  HostResult<std::size_t> written =
-      write_file(output ? STDOUT_FILENO : STDERR_FILENO, bytes.data(), bytes.size());
-  if (!output || written.value == bytes.size() || written.error == EPIPE) return;
-  if (output_loss_.bytes == 0) output_loss_.error = written.error;
-  output_loss_.bytes += bytes.size() - written.value;
-}
-
-void LinuxHost::write_held_streams() {
-  for (const auto& [stream, bytes] : held_streams_) {
-    if (stream_shut_[static_cast<int>(stream)]) continue;
-    write_out(stream, bytes);
-  }
-  held_streams_.clear();
-}
-
-StreamLoss LinuxHost::release_standard_streams() {
-  write_held_streams();
-  streams_released_ = true;
-  return output_loss_;
-}
-
-// Straight out: unwinding the run's frames would only give back memory, and the first
-// exception of a process costs as much as a small log's whole split.
-void LinuxHost::end_process(int status) {
-  write_held_streams();
-  std::exit(status);
-}
-
-void LinuxHost::switch_break_checking_off() {
-  signal_state::ignore_break_signals();
-}
-
-// A process's signal dispositions end with it, and the ending exits right after this: putting
-// them back would change nothing anyone could see.
-void LinuxHost::restore_break_checking() {
 }
 
 }  // namespace velko
