@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/command_line.h"
+#include "runtime/files/file_identity.h"
 #include "runtime/strings/ascii_case.h"
 #include "splitter/program_options.h"
 #include "splitter/remark_words.h"
@@ -24,7 +25,7 @@ bool is_standard_output(const EndedRun& run, const std::string& path) {
   std::optional<std::string> full = full_path(run, path);
   if (!screen || !full) return false;
   HostResult<HostFileInfo> file = run.files().file_at(*full);
-  return file.ok() && file.value.device == screen->device && file.value.inode == screen->inode;
+  return file.ok() && identity_of(file.value) == identity_of(*screen);
 }
 
 // For a log named as velko's standard input, which it does not read.

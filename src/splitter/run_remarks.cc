@@ -32,13 +32,13 @@ std::string output_folds_back(const EndedRun& run, const RunNames& names,
   std::optional<std::string> log = reduced_name(last_component(names.log));
   std::optional<std::string> reduced = reduced_name(last_component(output));
   if (!log || log != reduced) return {};
+  LinkCommand link = link_command(run, "", names.log);
   return "the output name " + output + " is " + *reduced +
          " as a DOS name (an extension keeps three bytes), the log's own name; " +
-         remedy(link_command(run, "", names.log).in_home
-                    ? "give the log a name with a shorter extension, by a link in your home "
-                      "directory"
-                    : "give the log a name with a shorter extension",
-                link_command(run, "", names.log).command) +
+         remedy(link.in_home ? "give the log a name with a shorter extension, by a link in your "
+                               "home directory"
+                             : "give the log a name with a shorter extension",
+                link.command) +
          as_long_name(run, names.log);
 }
 

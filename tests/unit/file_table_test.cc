@@ -29,7 +29,8 @@ struct Files {
   StringSpace strings;
   FileTable table;
 
-  explicit Files(std::string_view command_line = "") : table(host, strings, command_line) {
+  explicit Files(std::string_view command_line = "", RunOptions options = {})
+      : table(host, strings, command_line, options) {
     host.add_file("/w/SRC", "line one\r\nline two\r\n");
     host.add_directory("/w/DIR");
     host.set_current_directory("/w");
@@ -268,6 +269,33 @@ TEST(FileTable, NamesAreLookedUpAsTheUserTypedThem) {
   g.table.close_all_files();
   EXPECT_EQ(g.host.contents("/w/longname1u"), "kept");
   EXPECT_EQ(g.host.contents("/w/LONGNAME.1U"), "new\r\n");
+}
+
+// An open that fails names its file as one that succeeds would: the log as typed, an output as
+// the program made its name, and under --long-names the path as it was opened.
+TEST(FileTable, AFailedOpenNamesItsFileAsTheUserKnowsIt) {
+  struct {
+    const char* command_line;
+    RunOptions options;
+    const char* name;
+    FileMode mode;
+    const char* named;
+  } const rows[] = {
+      {"dszlog.1", {}, "DSZLOG.1", kIn, "dszlog.1"},
+      {"dszlog.1", {}, "DIR", kOut, "DIR"},
+      {"log", {.long_names = true}, "LOG", kIn, "LOG"},
+      {"log", {.long_names = true}, "log", kIn, "log"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Files f(row.command_line, row.options);
+    try {
+      f.table.open(row.name, 1, kBuffer, row.mode);
+      ADD_FAILURE() << "opened";
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.file, row.named);
+    }
+  }
 }
 
 TEST(FileTable, TheRecordIsChargedToTheStringSpaceWhileOpen) {

@@ -95,7 +95,7 @@ CanonicalName canonical_name(std::string_view typed,
   if (rest.size() != typed.size()) name.drive = upper_cased(typed[0]);
 
   char first_separator = '\\';
-  if (rest.empty() || !is_separator(rest[0])) {
+  if (needs_current_directory(typed)) {
     if (name.drive != kHostDrive) raise_error(ErrorNumber::device_unavailable);
     name.from_current_directory = true;
     name.components.reserve(current_directory.size() + 1);

@@ -113,7 +113,7 @@ void FileTable::open(std::string_view name, int number, int buffer_request, File
   if (names_.size() <= static_cast<std::size_t>(number)) names_.resize(number + 1);
   names_[number] = known_name(name);
 } catch (RunTimeError& error) {
-  error.about(velko::known_name(name, command_line_));
+  error.about(known_name(name));
   throw;
 }
 
