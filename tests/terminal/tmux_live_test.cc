@@ -66,13 +66,13 @@ bool stop_with_ctrl_z(Pane& pane) {
   return pane.wait_for_text("Stopped");
 }
 
-// fg at the shell's prompt, after a Ctrl-Z; whether the whole screen is drawn again from the
-// run's own cells, the shell's lines gone.
-bool resume_with_fg(Pane& pane) {
+// fg at the shell's prompt, after a stop; whether the whole screen is drawn again from the
+// run's own cells, `run_shows` among them, the shell's lines gone.
+bool resume_with_fg(Pane& pane, const std::string& run_shows = "SCANNING") {
   pane.send_keys("fg Enter");
   bool redrawn = false;
   for (int i = 0; i < 100 && !redrawn; ++i, sleep_ms(20))
-    redrawn = !shows(pane, "Stopped") && shows(pane, "SCANNING");
+    redrawn = !shows(pane, "Stopped") && shows(pane, run_shows);
   return redrawn;
 }
 
@@ -492,11 +492,7 @@ TEST_F(Live, AStopWhoseShellLinesScrollTheScreenLeavesNoStaleRowsInView) {
       pane.send_keys(c.stop);
     }
     ASSERT_TRUE(pane.wait_for_text("Stopped"));
-    pane.send_keys("fg Enter");
-    bool redrawn = false;
-    for (int i = 0; i < 100 && !redrawn; ++i, sleep_ms(20))
-      redrawn = !shows(pane, "Stopped") && shows(pane, c.waits_at);
-    EXPECT_TRUE(redrawn);
+    EXPECT_TRUE(resume_with_fg(pane, c.waits_at));
     sleep_ms(300);
     auto after = pane.screen();
     ASSERT_EQ(after.size(), before.size());
