@@ -331,9 +331,6 @@ TEST_F(Live, RedrawsKeepTheRowsAboveTheRun) {
     EXPECT_EQ(text_of(rows[r + 1]), kScreen[r]) << "row " << r + 2;
 }
 
-// A pane that grows brings rows back from its history above the run's and moves the run's
-// rows down: the redraw draws them where they now are, leaving the rows brought back as they
-// were and no copy of the run's rows behind.
 // The numbers 1 to 40 that `seq` printed, each once and in order, and the run's banner once,
 // in the pane's history and screen.
 void expect_history_kept(Pane& pane) {
@@ -352,6 +349,9 @@ void expect_history_kept(Pane& pane) {
   EXPECT_EQ(banners, 1);
 }
 
+// A pane that grows brings rows back from its history above the run's and moves the run's
+// rows down: the redraw draws them where they now are, leaving the rows brought back as they
+// were and no copy of the run's rows behind.
 TEST_F(Live, AGrownPaneWithHistoryKeepsTheRowsItBroughtBack) {
   Pane pane(80, 15);
   ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
