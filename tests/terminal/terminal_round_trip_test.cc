@@ -450,11 +450,10 @@ TEST(TerminalRoundTrip, AResumeAfterTheShellScrolledAFullScreenShowsItAsItWas) {
     auto e = on_screen(kind, 80, 25, 1);
     std::vector<std::string> before = rows_at_the_key_wait(*e, 30);
     // The restore's line end below the prompt, then the shell's lines.
-    e->scribble(
-        "\033[m\033[?7h\033[?25h\r\n"
-        "\r\n[1]+  Stopped  ( ulimit -f 0; exec velko LOG.1 )\r\n"
-        "$ fg\r\n( ulimit -f 0; exec velko LOG.1 )\r\n");
-    e->host().continue_run();
+    resume_after(*e,
+                 "\033[m\033[?7h\033[?25h\r\n"
+                 "\r\n[1]+  Stopped  ( ulimit -f 0; exec velko LOG.1 )\r\n"
+                 "$ fg\r\n( ulimit -f 0; exec velko LOG.1 )\r\n");
     e->console().write_out();
     e->sync();
     for (int r = 1; r <= 25; ++r)

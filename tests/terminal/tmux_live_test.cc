@@ -66,13 +66,13 @@ bool stop_with_ctrl_z(Pane& pane) {
   return pane.wait_for_text("Stopped");
 }
 
-// fg at the shell's prompt, after a Ctrl-Z; whether the whole screen is drawn again from the
-// run's own cells, the shell's lines gone.
-bool resume_with_fg(Pane& pane) {
+// fg at the shell's prompt, after a stop; whether the whole screen is drawn again from the
+// run's own cells, `run_shows` among them, the shell's lines gone.
+bool resume_with_fg(Pane& pane, const std::string& run_shows = "SCANNING") {
   pane.send_keys("fg Enter");
   bool redrawn = false;
   for (int i = 0; i < 100 && !redrawn; ++i, sleep_ms(20))
-    redrawn = !shows(pane, "Stopped") && shows(pane, "SCANNING");
+    redrawn = !shows(pane, "Stopped") && shows(pane, run_shows);
   return redrawn;
 }
 
@@ -331,9 +331,6 @@ TEST_F(Live, RedrawsKeepTheRowsAboveTheRun) {
     EXPECT_EQ(text_of(rows[r + 1]), kScreen[r]) << "row " << r + 2;
 }
 
-// A pane that grows brings rows back from its history above the run's and moves the run's
-// rows down: the redraw draws them where they now are, leaving the rows brought back as they
-// were and no copy of the run's rows behind.
 // The numbers 1 to 40 that `seq` printed, each once and in order, and the run's banner once,
 // in the pane's history and screen.
 void expect_history_kept(Pane& pane) {
@@ -352,6 +349,9 @@ void expect_history_kept(Pane& pane) {
   EXPECT_EQ(banners, 1);
 }
 
+// A pane that grows brings rows back from its history above the run's and moves the run's
+// rows down: the redraw draws them where they now are, leaving the rows brought back as they
+// were and no copy of the run's rows behind.
 TEST_F(Live, AGrownPaneWithHistoryKeepsTheRowsItBroughtBack) {
   Pane pane(80, 15);
   ASSERT_EQ(::mkfifo((pane.dir() / "LOG.1").c_str(), 0600), 0);
@@ -492,11 +492,7 @@ TEST_F(Live, AStopWhoseShellLinesScrollTheScreenLeavesNoStaleRowsInView) {
       pane.send_keys(c.stop);
     }
     ASSERT_TRUE(pane.wait_for_text("Stopped"));
-    pane.send_keys("fg Enter");
-    bool redrawn = false;
-    for (int i = 0; i < 100 && !redrawn; ++i, sleep_ms(20))
-      redrawn = !shows(pane, "Stopped") && shows(pane, c.waits_at);
-    EXPECT_TRUE(redrawn);
+    EXPECT_TRUE(resume_with_fg(pane, c.waits_at));
     sleep_ms(300);
     auto after = pane.screen();
     ASSERT_EQ(after.size(), before.size());

@@ -32,7 +32,6 @@ TerminalDisplay::~TerminalDisplay() = default;
 
 void TerminalDisplay::take_over(const CellGrid& grid) {
   grid_ = &grid;
-  taken_over_ = true;
   pen_.stop_wrap();
   set_region();
 }
@@ -61,7 +60,7 @@ std::string TerminalDisplay::restore_sequence() const {
 void TerminalDisplay::write_out() {
   // The restore bytes first, for the terminal as these bytes leave it: a signal in the middle
   // of the write then puts the cursor below them, not over them.
-  if (taken_over_ && !given_back_) {
+  if (taken_over() && !given_back_) {
     std::string restore = restore_sequence();
     if (restore != restore_) {
       restore_ = std::move(restore);
@@ -91,7 +90,7 @@ void TerminalDisplay::flush(int row, int column) {
 
 void TerminalDisplay::follow(int row) {
   int below = view_.rows_below_view(row);
-  if (below == 0 || !grid_ || direct_) return;
+  if (below == 0 || !taken_over() || direct_) return;
   // The terminal's last row is the window's bottom row in view: a line feed there scrolls.
   int last = view_.screen_rows();
   move_to(last, 1);
@@ -101,7 +100,7 @@ void TerminalDisplay::follow(int row) {
     emit(codes_->scroll_forward());
   view_.scroll_forward(below);
   for (int shown = std::max(1, last - below + 1); shown <= last; ++shown)
-    draw_row(*grid_, shown + view_.rows_above_screen(), shown);
+    draw_row(shown + view_.rows_above_screen(), shown);
 }
 
 void TerminalDisplay::move_to(int row, int column) {
@@ -117,10 +116,10 @@ void TerminalDisplay::write_cells(int row, int column, std::span<const Cell> cel
     if (owed_->from > options_.geometry.width) owed_.reset();
   }
   view_.note_run_rows(row, row);
-  if (row <= view_.rows_above_screen() && grid_) {
+  if (row <= view_.rows_above_screen()) {
     // Above the rows in view (the cursor sent home on a short terminal): they start at this one.
     view_.show_from(row);
-    repaint(*grid_, 0);
+    repaint(0);
   }
   follow(row);
   if (view_.in_view(row) && column <= view_.visible_columns()) {
@@ -133,9 +132,9 @@ void TerminalDisplay::write_cells(int row, int column, std::span<const Cell> cel
   write_out_if_full();
 }
 
-void TerminalDisplay::draw_row(const CellGrid& grid, int row, int at) {
+void TerminalDisplay::draw_row(int row, int at) {
   move_to(at, 1);
-  pen_.put_cells({&grid.at(row, 1), static_cast<std::size_t>(view_.visible_columns())});
+  pen_.put_cells({&grid_->at(row, 1), static_cast<std::size_t>(view_.visible_columns())});
   pen_.advance(view_.visible_columns(), view_.screen_columns());
 }
 
@@ -194,7 +193,7 @@ void TerminalDisplay::scroll_up(int top, int bottom, Attribute fill) {
   }
   if (shown_bottom + view_.rows_above_screen() < bottom) {
     // The window goes on below a terminal made shorter: its row that scrolls into sight.
-    if (grid_) draw_row(*grid_, shown_bottom + view_.rows_above_screen(), shown_bottom);
+    draw_row(shown_bottom + view_.rows_above_screen(), shown_bottom);
   } else if (!codes_->erases_with_background()) {
     owed_ = Owed{bottom, 1, fill};
   }
@@ -246,13 +245,13 @@ void TerminalDisplay::bell() {
   write_out_if_full();
 }
 
-void TerminalDisplay::repaint(const CellGrid& grid, int lift) {
+void TerminalDisplay::repaint(int lift) {
   int above = view_.rows_above_screen();
   for (int row = std::max(view_.first_run_row(), above + 1); row <= view_.last_run_row(); ++row) {
     int at = row - above - lift;
     if (at > view_.screen_rows()) break;
     if (at < 1) continue;
-    draw_row(grid, row, at);
+    draw_row(row, at);
     if (view_.screen_columns() > view_.visible_columns()) {
       // Past the grid's columns the row is the terminal's own, blank.
       pen_.reset_attributes();
@@ -287,7 +286,7 @@ void TerminalDisplay::push_screen_into_history() {
 void TerminalDisplay::redraw(int cursor_row, bool resumed) {
   TerminalSize size = host_.terminal_size();
   view_.resize(size.rows, size.columns);
-  if (!taken_over_ || given_back_) return;
+  if (!taken_over() || given_back_) return;
   // What is still unwritten was drawn for the screen as it was; the grid holds all of it.
   pen_.clear_output();
   // After a resume the shell's lines have moved the cursor, and have scrolled the rows up
@@ -310,7 +309,7 @@ void TerminalDisplay::redraw(int cursor_row, bool resumed) {
   // that scrolled the screen had moved them up: they are drawn that much higher, and it is
   // replayed from that much higher, so that it scrolls nothing again.
   int lift = direct ? direct->scrolls : 0;
-  repaint(*grid_, lift);
+  repaint(lift);
   if (direct) {
     release_region();
     emit(codes_->autowrap_on());

@@ -85,8 +85,9 @@ class TerminalDisplay final : public Display {
   std::string restore_sequence() const;
   // Terminal rows and columns from here on, unless named grid rows.
   void move_to(int row, int column);
+  bool taken_over() const { return grid_ != nullptr; }
   // Grid row `row` on terminal row `at`.
-  void draw_row(const CellGrid& grid, int row, int at);
+  void draw_row(int row, int at);
   // Where the terminal has its cursor, when it answers.
   std::optional<CursorPosition> ask_cursor();
   // How many rows lower than before the terminal shows the run's rows, by where it now has
@@ -101,7 +102,7 @@ class TerminalDisplay final : public Display {
   // Scrolls everything on the screen into the terminal's history, leaving it blank.
   void push_screen_into_history();
   // The run's rows in view, each `lift` rows higher than its place.
-  void repaint(const CellGrid& grid, int lift);
+  void repaint(int lift);
   // Scrolls the terminal so that grid row `row` is in view, when it lies below it.
   void follow(int row);
   void blank_row(int row, Attribute fill);
@@ -121,7 +122,6 @@ class TerminalDisplay final : public Display {
   TerminalOptions options_;
   TerminalView view_;
   TerminalPen pen_;
-  bool taken_over_ = false;
   bool given_back_ = false;
   bool cursor_hidden_ = false;
   // The cells of a row that a scroll brought in whose fill attribute is not painted yet.
@@ -131,7 +131,7 @@ class TerminalDisplay final : public Display {
     Attribute fill;
   };
   std::optional<Owed> owed_;
-  const CellGrid* grid_ = nullptr;  // the console's, from take_over on
+  const CellGrid* grid_ = nullptr;  // the console's, from take_over on; null before
   // Where a signal would leave the cursor: the console's cursor at the last flush, or the
   // terminal's after the last cells drawn.
   CursorPosition cursor_after_restore_;
