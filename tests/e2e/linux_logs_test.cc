@@ -191,15 +191,13 @@ TEST(Large, TheSampleLogsSplitAsByDefault) {
 TEST(Large, MemoryThatRunsOutEndsTheRunWithError7) {
   ScratchDirectory dir;
   dir.write("LOG.1", std::string(20 << 20, 'A'));
-  std::string errors = dir.path() + ".err";
   std::string status =
       run_command("cd " + shell_quoted(dir.path()) + " && bash -c " +
                   shell_quoted("ulimit -v 24576; exec " + shell_quoted(VELKO_UNSANITIZED_BINARY) +
                                " --large LOG.1") +
-                  " >out.txt 2>" + shell_quoted(errors) + " </dev/null; echo $?");
-  std::string text = run_command("cat " + shell_quoted(errors) + "; rm -f " + shell_quoted(errors));
+                  " >out.txt 2>errors.txt </dev/null; echo $?");
   EXPECT_EQ(status, "7\n");
-  EXPECT_EQ(text, "velko: LOG.1: run-time error 7: Out of memory\n");
+  EXPECT_EQ(dir.read("errors.txt"), "velko: LOG.1: run-time error 7: Out of memory\n");
   EXPECT_EQ(dir.read("out.txt"), error_screen("LOG.1"));
   EXPECT_EQ(dir.read("LOG.1U"), "");
 }
