@@ -270,13 +270,8 @@ void make_case(const ScratchDirectory& dir, const HintCase& c) {
 // The case's log split whole: the lines of its upper and of its lower file (its lines hold no
 // comma and no quote, so each is one item).
 std::pair<std::string, std::string> whole_split(const HintCase& c) {
-  Lines upper, lower;
-  for (const std::string& line : test_support::lines_of(c.log_bytes)) {
-    char first = line.empty() ? '0' : line[0];
-    if (!(first >= 'a' && first <= 'z')) upper.push_back(line);
-    if (!(first >= 'A' && first <= 'Z')) lower.push_back(line);
-  }
-  return {crlf(upper), crlf(lower)};
+  Lines items = test_support::lines_of(c.log_bytes);
+  return {crlf(test_support::kept(items, true)), crlf(test_support::kept(items, false))};
 }
 
 class Hint : public testing::TestWithParam<HintCase> {};

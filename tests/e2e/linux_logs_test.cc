@@ -23,6 +23,7 @@ namespace {
 
 using test_support::crlf;
 using test_support::error_screen;
+using test_support::kept;
 using test_support::lf;
 using test_support::Lines;
 using test_support::run_command;
@@ -122,17 +123,6 @@ Lines realistic_lines(std::size_t bytes) {
     total += lines.back().size() + 2;
   }
   return lines;
-}
-
-// The lines that go to the upper file (first byte no small letter) or to the lower one.
-Lines kept(const Lines& items, bool upper) {
-  Lines out;
-  for (const std::string& item : items) {
-    char c = item.empty() ? '0' : item[0];
-    bool small = c >= 'a' && c <= 'z', capital = c >= 'A' && c <= 'Z';
-    if (upper ? !small : !capital) out.push_back(item);
-  }
-  return out;
 }
 
 // --large: logs that the string space or the longest string refuses split whole, with the
