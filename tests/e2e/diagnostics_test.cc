@@ -293,7 +293,7 @@ TEST_P(Hint, NamesTheCauseAndItsRemedyWorks) {
 
   if (!c.run_the_remedy) return;
   // Each command, run by bash where the run was, writes the log's whole split into two new
-  // files, and makes nothing else but a link.
+  // files and makes nothing else but a link: nothing there before is changed.
   auto [upper, lower] = whole_split(c);
   for (const std::string& remedy : remedies_of(run.errors)) {
     SCOPED_TRACE(remedy);
@@ -307,15 +307,7 @@ TEST_P(Hint, NamesTheCauseAndItsRemedyWorks) {
         ":\"$PATH\" HOME=" + shell_quoted(fresh / "home") + " && { " +
         replaced(remedy, dir.path(), fresh.path()) + "; } </dev/null >/dev/null 2>&1; echo $?";
     EXPECT_EQ(test_support::run_command("bash -c " + shell_quoted(script)), "0\n");
-    Lines outputs;
-    for (const auto& [name, entry] : fresh.entries()) {
-      if (made.count(name) || entry.starts_with("symlink ")) continue;
-      outputs.push_back(name);
-      EXPECT_EQ(entry, "file " + (name.ends_with("U") ? upper : lower)) << name;
-    }
-    ASSERT_EQ(outputs.size(), 2u);
-    EXPECT_TRUE(outputs[0].ends_with("D") && outputs[1].ends_with("U"))
-        << outputs[0] << ", " << outputs[1];
+    expect_whole_splits(made, fresh.entries(), upper, lower);
   }
 }
 
