@@ -64,7 +64,10 @@ echo "Aims:"
 aim "velko --large / floor, 100 MB" "$(median_ratio "$times" velko100 floor100)" 1.5
 aim "peak memory / (1.2 x log + 16 MB)" \
   "$(awk -v p="$peak_kib" -v s="$size100" 'BEGIN { print p * 1024 / (1.2 * s + 16 * 1048576) }')" 1.0
+# Per byte of each log as generated (its lines grow by a digit past 100,000 and 1,000,000, so
+# the two are not exactly 10 and 100 MB).
 aim "time per MB at 100 MB / at 10 MB" \
-  "$(awk -F, '$2 == "velko100" { a[$1] = $3 / 100 } $2 == "velko10" { b[$1] = $3 / 10 }
+  "$(awk -F, -v s100="$size100" -v s10="$size10" '$2 == "velko100" { a[$1] = $3 / s100 }
+      $2 == "velko10" { b[$1] = $3 / s10 }
       END { for (r in a) if (r in b && b[r] > 0) print a[r] / b[r] }' "$times" | median)" 1.2
 ((missed == 0))

@@ -270,13 +270,8 @@ void make_case(const ScratchDirectory& dir, const HintCase& c) {
 // The case's log split whole: the lines of its upper and of its lower file (its lines hold no
 // comma and no quote, so each is one item).
 std::pair<std::string, std::string> whole_split(const HintCase& c) {
-  Lines upper, lower;
-  for (const std::string& line : test_support::lines_of(c.log_bytes)) {
-    char first = line.empty() ? '0' : line[0];
-    if (!(first >= 'a' && first <= 'z')) upper.push_back(line);
-    if (!(first >= 'A' && first <= 'Z')) lower.push_back(line);
-  }
-  return {crlf(upper), crlf(lower)};
+  Lines items = test_support::lines_of(c.log_bytes);
+  return {crlf(test_support::kept(items, true)), crlf(test_support::kept(items, false))};
 }
 
 class Hint : public testing::TestWithParam<HintCase> {};
@@ -298,7 +293,7 @@ TEST_P(Hint, NamesTheCauseAndItsRemedyWorks) {
 
   if (!c.run_the_remedy) return;
   // Each command, run by bash where the run was, writes the log's whole split into two new
-  // files, and makes nothing else but a link.
+  // files and makes nothing else but a link: nothing there before is changed.
   auto [upper, lower] = whole_split(c);
   for (const std::string& remedy : remedies_of(run.errors)) {
     SCOPED_TRACE(remedy);
@@ -312,15 +307,7 @@ TEST_P(Hint, NamesTheCauseAndItsRemedyWorks) {
         ":\"$PATH\" HOME=" + shell_quoted(fresh / "home") + " && { " +
         replaced(remedy, dir.path(), fresh.path()) + "; } </dev/null >/dev/null 2>&1; echo $?";
     EXPECT_EQ(test_support::run_command("bash -c " + shell_quoted(script)), "0\n");
-    Lines outputs;
-    for (const auto& [name, entry] : fresh.entries()) {
-      if (made.count(name) || entry.starts_with("symlink ")) continue;
-      outputs.push_back(name);
-      EXPECT_EQ(entry, "file " + (name.ends_with("U") ? upper : lower)) << name;
-    }
-    ASSERT_EQ(outputs.size(), 2u);
-    EXPECT_TRUE(outputs[0].ends_with("D") && outputs[1].ends_with("U"))
-        << outputs[0] << ", " << outputs[1];
+    expect_whole_splits(made, fresh.entries(), upper, lower);
   }
 }
 

@@ -23,6 +23,7 @@ namespace {
 
 using test_support::crlf;
 using test_support::error_screen;
+using test_support::kept;
 using test_support::lf;
 using test_support::Lines;
 using test_support::run_command;
@@ -124,17 +125,6 @@ Lines realistic_lines(std::size_t bytes) {
   return lines;
 }
 
-// The lines that go to the upper file (first byte no small letter) or to the lower one.
-Lines kept(const Lines& items, bool upper) {
-  Lines out;
-  for (const std::string& item : items) {
-    char c = item.empty() ? '0' : item[0];
-    bool small = c >= 'a' && c <= 'z', capital = c >= 'A' && c <= 'Z';
-    if (upper ? !small : !capital) out.push_back(item);
-  }
-  return out;
-}
-
 // --large: logs that the string space or the longest string refuses split whole, with the
 // screen and files of a log that fits, and without --large end as they always have.
 TEST(Large, LogsOfAnySizeSplitWhole) {
@@ -191,15 +181,13 @@ TEST(Large, TheSampleLogsSplitAsByDefault) {
 TEST(Large, MemoryThatRunsOutEndsTheRunWithError7) {
   ScratchDirectory dir;
   dir.write("LOG.1", std::string(20 << 20, 'A'));
-  std::string errors = dir.path() + ".err";
   std::string status =
       run_command("cd " + shell_quoted(dir.path()) + " && bash -c " +
                   shell_quoted("ulimit -v 24576; exec " + shell_quoted(VELKO_UNSANITIZED_BINARY) +
                                " --large LOG.1") +
-                  " >out.txt 2>" + shell_quoted(errors) + " </dev/null; echo $?");
-  std::string text = run_command("cat " + shell_quoted(errors) + "; rm -f " + shell_quoted(errors));
+                  " >out.txt 2>errors.txt </dev/null; echo $?");
   EXPECT_EQ(status, "7\n");
-  EXPECT_EQ(text, "velko: LOG.1: run-time error 7: Out of memory\n");
+  EXPECT_EQ(dir.read("errors.txt"), "velko: LOG.1: run-time error 7: Out of memory\n");
   EXPECT_EQ(dir.read("out.txt"), error_screen("LOG.1"));
   EXPECT_EQ(dir.read("LOG.1U"), "");
 }

@@ -367,21 +367,7 @@ TEST_P(PastedHint, SaysWhatIsTrueAndItsCommandsDoWhatTheySay) {
     EXPECT_EQ(again.shell("{ " + replaced(remedy, dir.path(), fresh.path()) +
                           "; } </dev/null >/dev/null 2>&1; echo $?"),
               "0\n");
-    Lines outputs;
-    for (const auto& [name, entry] : fresh.entries()) {
-      if (made.count(name)) {
-        EXPECT_EQ(entry, made[name]) << name << " was changed";
-        continue;
-      }
-      if (entry.starts_with("symlink ")) continue;
-      outputs.push_back(name);
-      EXPECT_EQ(entry, "file " + (name.ends_with("U") ? kUpper : kLower)) << name;
-    }
-    ASSERT_EQ(outputs.size(), 2u * c.splits);
-    for (std::size_t i = 0; i < outputs.size(); i += 2) {
-      EXPECT_TRUE(outputs[i].ends_with("D") && outputs[i + 1].ends_with("U"))
-          << outputs[i] << ", " << outputs[i + 1];
-    }
+    expect_whole_splits(made, fresh.entries(), kUpper, kLower, c.splits);
   }
 }
 

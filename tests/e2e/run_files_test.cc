@@ -144,7 +144,7 @@ TEST(RunFiles, ALogReplacedBetweenThePassesEndsTheRun) {
   wait_until([&] { return has_open(started.pid(), scratch / "LOG.1"); });
   ASSERT_EQ(::rename((scratch / "LOG.1").c_str(), (scratch / "LOG.1.old").c_str()), 0);
   scratch.write("LOG.1", "z another day\r\n");
-  std::string upper = test_support::run_command("cat " + shell_quoted(scratch / "LOG.1U"));
+  std::string upper = test_support::run_command("timeout 10 cat " + shell_quoted(scratch / "LOG.1U"));
   EXPECT_EQ(upper, kUpper);
   EXPECT_EQ(started.wait(), 75);
   std::string errors = scratch.read("err").value_or("");

@@ -202,6 +202,21 @@ const Case kCases[] = {
      success_screen("LOG.1", kShortUpper, kShortLower),
      {{"LOG.1U", crlf(kShortUpper)}, {"LOG.1D", crlf(kShortLower)}}},
 
+    // A log named like an option, reached by its path, or after "--", which makes every
+    // argument the name, a first one that begins with "--" included.
+    {"ALogNamedLikeAnOptionSplitsByItsPath",
+     {file("--help", kShortLog)},
+     {"./--help"},
+     0,
+     success_screen("./--HELP", kShortUpper, kShortLower),
+     {{"--HELPU", crlf(kShortUpper)}, {"--HELPD", crlf(kShortLower)}}},
+    {"ALogNamedLikeAnOptionSplitsAfterTheEndOfTheOptions",
+     {file("--help", kShortLog)},
+     {"--", "--help"},
+     0,
+     success_screen("--HELP", kShortUpper, kShortLower),
+     {{"--HELPU", crlf(kShortUpper)}, {"--HELPD", crlf(kShortLower)}}},
+
     // Names that cannot be used.
     {"NoArgument",
      {file("LOG.1", kShortLog)},
@@ -605,31 +620,6 @@ TEST(Options, AnAnswerLostOnStandardOutputIsSaidToBe) {
                               " bytes of the text were lost (No space left on device)\n");
     EXPECT_EQ(run_velko(dir.path(), {option}, StandardOutput::null_device).errors, "");
   }
-}
-
-TEST(Options, ALogNamedLikeAnOptionSplitsByItsPath) {
-  ScratchDirectory dir;
-  dir.write("--help", kShortLog);
-  Finished run = run_velko(dir.path(), {"./--help"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, success_screen("./--HELP", kShortUpper, kShortLower));
-  expect_entries(dir, {{"--help", "file " + kShortLog},
-                       {"--HELPU", "file " + crlf(kShortUpper)},
-                       {"--HELPD", "file " + crlf(kShortLower)}});
-  EXPECT_EQ(run.errors, "");
-}
-
-// After "--" every argument is the name, a first one that begins with "--" included.
-TEST(Options, ALogNamedLikeAnOptionSplitsAfterTheEndOfTheOptions) {
-  ScratchDirectory dir;
-  dir.write("--help", kShortLog);
-  Finished run = run_velko(dir.path(), {"--", "--help"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, success_screen("--HELP", kShortUpper, kShortLower));
-  expect_entries(dir, {{"--help", "file " + kShortLog},
-                       {"--HELPU", "file " + crlf(kShortUpper)},
-                       {"--HELPD", "file " + crlf(kShortLower)}});
-  EXPECT_EQ(run.errors, "");
 }
 
 }  // namespace

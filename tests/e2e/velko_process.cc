@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -221,6 +223,26 @@ std::map<std::string, std::string> ScratchDirectory::entries() const {
     }
   }
   return found;
+}
+
+void expect_whole_splits(const std::map<std::string, std::string>& before,
+                         const std::map<std::string, std::string>& after, const std::string& upper,
+                         const std::string& lower, std::size_t splits) {
+  std::vector<std::string> outputs;
+  for (const auto& [name, entry] : after) {
+    if (auto was = before.find(name); was != before.end()) {
+      EXPECT_EQ(entry, was->second) << name << " was changed";
+      continue;
+    }
+    if (entry.starts_with("symlink ")) continue;
+    outputs.push_back(name);
+    EXPECT_EQ(entry, "file " + (name.ends_with("U") ? upper : lower)) << name;
+  }
+  ASSERT_EQ(outputs.size(), 2 * splits);
+  for (std::size_t i = 0; i < outputs.size(); i += 2) {
+    EXPECT_TRUE(outputs[i].ends_with("D") && outputs[i + 1].ends_with("U"))
+        << outputs[i] << ", " << outputs[i + 1];
+  }
 }
 
 }  // namespace velko::e2e

@@ -76,4 +76,12 @@ class ScratchDirectory {
   std::string path_;
 };
 
+// Checks a directory whose entries were `before` and are `after` a command that was to split a
+// log whole `splits` times there: every entry that was there is as it was, and the new ones,
+// links aside, are `splits` pairs of outputs, a D file and then its U file by name, holding
+// `lower` and `upper`.
+void expect_whole_splits(const std::map<std::string, std::string>& before,
+                         const std::map<std::string, std::string>& after, const std::string& upper,
+                         const std::string& lower, std::size_t splits = 1);
+
 }  // namespace velko::e2e

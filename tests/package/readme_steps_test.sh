@@ -64,14 +64,19 @@ run_step() {
   if ((status != 0)); then tail -n 20 "$work/$1.out" >&2; fi
 }
 
-# The line that chooses sudo, as root and as a user (nobody, where root can become it).
+# The line that chooses sudo, as root and as a user: run by root, as root and as nobody (where
+# root can become it); run by a user, as that user alone.
 for name in system-packages package-install package-uninstall; do
   choice=$(step_text "$name" | grep -m 1 '^sudo=' || true)
   check "$name: chooses its sudo" test -n "$choice"
-  check "$name: root needs no sudo" test "$(bash -c "$choice"$'\necho "[$sudo]"')" = "[]"
-  if [[ $(id -u) == 0 ]] && command -v setpriv >/dev/null; then
-    check "$name: a user goes through sudo" test "$(setpriv --reuid=65534 --regid=65534 \
-      --clear-groups bash -c "$choice"$'\necho "[$sudo]"')" = "[sudo]"
+  if [[ $(id -u) == 0 ]]; then
+    check "$name: root needs no sudo" test "$(bash -c "$choice"$'\necho "[$sudo]"')" = "[]"
+    if command -v setpriv >/dev/null; then
+      check "$name: a user goes through sudo" test "$(setpriv --reuid=65534 --regid=65534 \
+        --clear-groups bash -c "$choice"$'\necho "[$sudo]"')" = "[sudo]"
+    fi
+  else
+    check "$name: a user goes through sudo" test "$(bash -c "$choice"$'\necho "[$sudo]"')" = "[sudo]"
   fi
 done
 

@@ -41,6 +41,18 @@ inline Lines lines_of(const std::string& text) {
   return lines;
 }
 
+// The items that go to the upper file (first byte no small letter) or to the lower one (first
+// byte no capital), in their order; an empty item goes to both.
+inline Lines kept(const Lines& items, bool upper) {
+  Lines out;
+  for (const std::string& item : items) {
+    char c = item.empty() ? '0' : item[0];
+    bool small = c >= 'a' && c <= 'z', capital = c >= 'A' && c <= 'Z';
+    if (upper ? !small : !capital) out.push_back(item);
+  }
+  return out;
+}
+
 // The banner up to the empty line before the first pass. A name that does not fit on the
 // 80-column line after "SCANNING " (72 bytes or more) starts on a line of its own.
 inline Lines banner(const std::string& scanning) {

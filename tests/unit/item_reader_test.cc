@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -76,16 +77,22 @@ const ScanCase kScans[] = {
     {"\xE9t\xE9,\xFF\r\n", {"\xE9t\xE9", "\xFF"}},
 };
 
-TEST(ItemReader, ScansItemsByTheCommaAndQuoteRules) {
-  for (const ScanCase& c : kScans) {
+// Each case read whole and a few bytes at a time, so that every buffer edge falls elsewhere,
+// in a run with `options`.
+void expect_scans(std::span<const ScanCase> cases, RunOptions options = {}) {
+  for (const ScanCase& c : cases) {
     for (std::size_t limit : {512, 1, 2, 3, 5}) {
       SCOPED_TRACE(testing::Message()
                    << testing::PrintToString(c.bytes) << " read " << limit << " bytes at a time");
-      test_support::ItemList got = read_all_items(c.bytes, limit);
+      test_support::ItemList got = read_all_items(c.bytes, limit, options);
       EXPECT_EQ(got.items, c.items);
       EXPECT_EQ(got.error, c.error);
     }
   }
+}
+
+TEST(ItemReader, ScansItemsByTheCommaAndQuoteRules) {
+  expect_scans(kScans);
 }
 
 // Under --lf a line feed ends a line wherever a carriage return does; a CR LF pair is still one
@@ -105,15 +112,7 @@ const ScanCase kLineFeedScans[] = {
 };
 
 TEST(ItemReader, UnderLineFeedsALineFeedEndsALine) {
-  for (const ScanCase& c : kLineFeedScans) {
-    for (std::size_t limit : {512, 1, 2, 3, 5}) {
-      SCOPED_TRACE(testing::Message()
-                   << testing::PrintToString(c.bytes) << " read " << limit << " bytes at a time");
-      test_support::ItemList got = read_all_items(c.bytes, limit, {.line_feeds = true});
-      EXPECT_EQ(got.items, c.items);
-      EXPECT_EQ(got.error, c.error);
-    }
-  }
+  expect_scans(kLineFeedScans, {.line_feeds = true});
 }
 
 // Under --large an item, plain or quoted, may be of any length.
