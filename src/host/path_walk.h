@@ -22,7 +22,6 @@ class Descriptor {
   ~Descriptor();
 
   int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_ = -1;
