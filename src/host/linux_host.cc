@@ -98,14 +98,7 @@ HostResult<HostHandle> LinuxHost::open_path(const std::string& path, int flags, 
       if (fd == kLookAgain) continue;
       error = errno;
       if (error == ELOOP && follow) {
-        Descriptor entry(retry([&] {
-          return ::openat(walk.directory(), walk.last(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        }));
-        struct stat status;
-        if (entry.get() < 0 || ::fstat(entry.get(), &status) != 0) return {-1, errno};
-        // Not a link any more: it changed since the open, which is made again.
-        error =
-            S_ISLNK(status.st_mode) ? walk.follow_last(std::move(entry), status) : walk.try_again();
+        error = walk.follow_last();
         if (error == 0) continue;
       }
     }
@@ -115,10 +108,11 @@ HostResult<HostHandle> LinuxHost::open_path(const std::string& path, int flags, 
 }
 
 int LinuxHost::open_output_with_care(PathWalk& walk, int flags) {
-  Descriptor entry(retry(
-      [&] { return ::openat(walk.directory(), walk.last(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
   struct stat looked;
-  if (entry.get() < 0 || ::fstat(entry.get(), &looked) != 0) return -1;
+  if (int error = walk.look_at_last(looked)) {
+    errno = error;
+    return -1;
+  }
   if (S_ISLNK(looked.st_mode)) {
     errno = ELOOP;
     return -1;
@@ -300,8 +294,7 @@ HostResult<> LinuxHost::find_entry(const std::string& path) {
     return {{}, error};
   }
   struct stat st;
-  return done_or_errno(
-      retry([&] { return ::fstatat(walk.directory(), walk.last(), &st, AT_SYMLINK_NOFOLLOW); }));
+  return {{}, walk.look_at_last(st)};
 }
 
 // By the effective ids, as a create would be judged.
@@ -337,16 +330,9 @@ HostResult<HostFileInfo> LinuxHost::file_at(const std::string& path) {
     }
     // A look at the entry answers for all but a link, which is opened itself to be followed.
     struct stat st;
-    if (retry([&] { return ::fstatat(walk.directory(), walk.last(), &st, AT_SYMLINK_NOFOLLOW); }) !=
-        0) {
-      return {{}, errno};
-    }
+    if (int error = walk.look_at_last(st)) return {{}, error};
     if (!S_ISLNK(st.st_mode)) return {info_of(st), 0};
-    Descriptor entry(retry(
-        [&] { return ::openat(walk.directory(), walk.last(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
-    if (entry.get() < 0 || ::fstat(entry.get(), &st) != 0) return {{}, errno};
-    int error = S_ISLNK(st.st_mode) ? walk.follow_last(std::move(entry), st) : walk.try_again();
-    if (error != 0) {
+    if (int error = walk.follow_last()) {
       if (error == kUntrustedEntry) refusal_ = walk.refusal();
       return {{}, error};
     }

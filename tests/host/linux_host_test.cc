@@ -318,6 +318,15 @@ TEST_F(LinuxHostTest, AnotherUsersLinkIsFollowedOnlyWhereNobodyElseMayWrite) {
   EXPECT_EQ(host_.open_file(at("shared/their-file"), HostAccess::write).error, kUntrustedEntry);
   EXPECT_EQ(host_.open_file(at("shared/fifo"), HostAccess::write).error, kUntrustedEntry);
   EXPECT_TRUE(host_.open_file(at("shared/their-file"), HostAccess::read).ok());
+
+  // The run's own file there is written, and so is the file its own link there leads to.
+  std::ofstream(at("shared/my-file")) << "x";
+  for (const char* name : {"shared/my-file", "shared/mine"}) {
+    SCOPED_TRACE(name);
+    HostResult<HostHandle> output = host_.open_file(at(name), HostAccess::write);
+    EXPECT_TRUE(output.ok()) << output.error;
+    if (output.ok()) host_.close_file(output.value);
+  }
 }
 
 }  // namespace
