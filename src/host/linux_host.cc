@@ -102,9 +102,13 @@ HostResult<HostHandle> LinuxHost::open_path(const std::string& path, int flags, 
         if (error == 0) continue;
       }
     }
-    if (error == kUntrustedEntry) refusal_ = walk.refusal();
-    return {-1, error};
+    return {-1, walk_error(walk, error)};
   }
+}
+
+int LinuxHost::walk_error(const PathWalk& walk, int error) {
+  if (error == kUntrustedEntry) refusal_ = walk.refusal();
+  return error;
 }
 
 int LinuxHost::open_output_with_care(PathWalk& walk, int flags) {
@@ -289,10 +293,7 @@ HostResult<std::string> LinuxHost::current_directory() {
 
 HostResult<> LinuxHost::find_entry(const std::string& path) {
   PathWalk walk(path, walk_start_);
-  if (int error = walk.to_last()) {
-    if (error == kUntrustedEntry) refusal_ = walk.refusal();
-    return {{}, error};
-  }
+  if (int error = walk.to_last()) return {{}, walk_error(walk, error)};
   struct stat st;
   return {{}, walk.look_at_last(st)};
 }
@@ -324,18 +325,12 @@ HostResult<std::vector<std::string>> LinuxHost::list_directory(const std::string
 HostResult<HostFileInfo> LinuxHost::file_at(const std::string& path) {
   PathWalk walk(path, walk_start_);
   for (;;) {
-    if (int error = walk.to_last()) {
-      if (error == kUntrustedEntry) refusal_ = walk.refusal();
-      return {{}, error};
-    }
+    if (int error = walk.to_last()) return {{}, walk_error(walk, error)};
     // A look at the entry answers for all but a link, which is opened itself to be followed.
     struct stat st;
     if (int error = walk.look_at_last(st)) return {{}, error};
     if (!S_ISLNK(st.st_mode)) return {info_of(st), 0};
-    if (int error = walk.follow_last()) {
-      if (error == kUntrustedEntry) refusal_ = walk.refusal();
-      return {{}, error};
-    }
+    if (int error = walk.follow_last()) return {{}, walk_error(walk, error)};
   }
 }
 

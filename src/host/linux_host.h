@@ -87,6 +87,8 @@ class LinuxHost final : public Host {
   // in the last place is followed only when `follow`.
   HostResult<HostHandle> open_path(const std::string& path, int flags, bool follow,
                                    unsigned permissions = 0);
+  // `error`, as `walk` answered it; a refusal's words are kept for refusal().
+  int walk_error(const PathWalk& walk, int error);
   // The last entry of a walk opened for writing in a directory others may write: looked at
   // before it is opened, and the file opened the file looked at. -1 with errno set when it is
   // not opened, ELOOP for a link, which `walk` may follow, and kLookAgain for an entry swapped
