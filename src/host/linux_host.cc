@@ -69,13 +69,15 @@ bool LinuxHost::may_wait(HostHandle handle) const {
   return handle >= 0 && static_cast<std::size_t>(handle) < streams_.size() && streams_[handle];
 }
 
-void LinuxHost::note_opened(HostHandle handle) {
-  if (handle < 0) return;
+HostResult<HostHandle> LinuxHost::note_opened(HostResult<HostHandle> opened) {
+  HostHandle handle = opened.value;
+  if (handle < 0) return opened;
   bool known = ::fstat(handle, &last_opened_) == 0;
   opened_handle_ = known ? handle : -1;
   bool stream = !known || !S_ISREG(last_opened_.st_mode);
   if (static_cast<std::size_t>(handle) >= streams_.size()) streams_.resize(handle + 1);
   streams_[handle] = stream;
+  return opened;
 }
 
 HostResult<HostHandle> LinuxHost::open_path(const std::string& path, int flags, bool follow,
@@ -91,10 +93,7 @@ HostResult<HostHandle> LinuxHost::open_path(const std::string& path, int flags, 
           writing && walk.directory_shared() ? open_output_with_care(walk, flags) : waiting([&] {
             return ::openat(walk.directory(), walk.last(), flags, permissions);
           });
-      if (fd >= 0) {
-        note_opened(fd);
-        return {fd, 0};
-      }
+      if (fd >= 0) return {fd, 0};
       if (fd == kLookAgain) continue;
       error = errno;
       if (error == ELOOP && follow) {
@@ -145,27 +144,24 @@ int LinuxHost::open_output_with_care(PathWalk& walk, int flags) {
 }
 
 HostResult<HostHandle> LinuxHost::open_file(const std::string& path, HostAccess access) {
-  return open_path(path, access == HostAccess::read ? O_RDONLY : O_WRONLY, true);
+  return note_opened(open_path(path, access == HostAccess::read ? O_RDONLY : O_WRONLY, true));
 }
 
 HostResult<HostHandle> LinuxHost::open_entry(const std::string& path, HostAccess access) {
-  return open_path(path, access == HostAccess::read ? O_RDONLY : O_WRONLY, false);
+  return note_opened(open_path(path, access == HostAccess::read ? O_RDONLY : O_WRONLY, false));
 }
 
 HostResult<HostHandle> LinuxHost::create_file(const std::string& path, unsigned permissions) {
-  return open_path(path, O_WRONLY | O_CREAT | O_EXCL, false, permissions & 0666);
+  return note_opened(open_path(path, O_WRONLY | O_CREAT | O_EXCL, false, permissions & 0666));
 }
 
 HostResult<HostHandle> LinuxHost::open_device(HostDevice device, int unit, HostAccess access) {
   switch (device) {
     case HostDevice::keyboard:
       return open_file("/dev/tty", access);
-    case HostDevice::standard_output: {
+    case HostDevice::standard_output:
       // A handle of its own, so that closing it leaves standard output open.
-      HostResult<HostHandle> copy = handle_or_error(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
-      note_opened(copy.value);
-      return copy;
-    }
+      return note_opened(handle_or_error(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)));
     case HostDevice::printer:
       return open_file("/dev/lp" + std::to_string(unit - 1), access);
     case HostDevice::serial_port:
@@ -307,7 +303,6 @@ HostResult<std::vector<std::string>> LinuxHost::list_directory(const std::string
   HostResult<HostHandle> opened =
       open_path(path.empty() ? "." : path, O_RDONLY | O_DIRECTORY, true);
   if (!opened.ok()) return {{}, opened.error};
-  if (static_cast<std::size_t>(opened.value) < streams_.size()) streams_[opened.value] = false;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(opened.value), ::closedir);
   if (!dir) {
     int error = errno;
