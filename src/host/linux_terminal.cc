@@ -85,6 +85,22 @@ bool keys_can_be_unread(int fd) {
   return ::ioctl(fd, TIOCSTI, nullptr) != 0 && errno == EFAULT;
 }
 
+// Reads the keys waiting on terminal `fd` (in the settings `mode`, the run's being `run`), has
+// `body` read on and take an answer out of them, and puts every other key read back into the
+// input; answers the answer.
+template <class Body>
+std::string with_keys_read(int fd, const termios& mode, const termios& run, Body body) {
+  // An ending signal meanwhile would lose the keys read and not yet put back.
+  sigset_t before = signal_state::hold_signals();
+  TerminalInput input(fd, mode, run);
+  input.read_waiting_keys();
+  std::string answer = body(input);
+  input.unread();
+  if (has_hung_up(fd)) signal_state::terminal_hung_up();
+  signal_state::release_signals(before);
+  return answer;
+}
+
 // Runs `body` with the user's own LC_CTYPE, which the run otherwise leaves alone: the
 // run-time's byte rules never depend on the C library's locale.
 template <class Body>
@@ -232,26 +248,21 @@ std::string LinuxHost::ask_terminal(std::string_view query, FindAnswer find, int
   // would be left for the shell.
   if (!keys_can_be_unread(fd)) return {};
   Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  // An ending signal now would lose the keys read and not yet put back.
-  sigset_t before = signal_state::hold_signals();
-  TerminalInput input(fd, mode_, run_mode_);
   // Keys typed ahead are read first, so that none of them is taken for the answer; from then
   // on the answer is read the moment it comes.
-  input.read_waiting_keys();
-  input.expect_answer();
-  write_file(fd, query.data(), query.size());
-  // While the answer travels, the start-up's own work that needs no answer: the locale probe
-  // then costs the run nothing.
-  uses_utf8();
-  input.read_until(find, deadline);
-  std::string answer = input.take_answer(find);
+  std::string answer = with_keys_read(fd, mode_, run_mode_, [&](TerminalInput& input) {
+    input.expect_answer();
+    write_file(fd, query.data(), query.size());
+    // While the answer travels, the start-up's own work that needs no answer: the locale probe
+    // then costs the run nothing.
+    uses_utf8();
+    input.read_until(find, deadline);
+    return input.take_answer(find);
+  });
   if (answer.empty()) {
     late_answer_ = find;
     owed_until_ = deadline + std::chrono::milliseconds(kOwedAnswerMs);
   }
-  input.unread();
-  if (has_hung_up(fd)) signal_state::terminal_hung_up();
-  signal_state::release_signals(before);
   return answer;
 }
 
@@ -260,14 +271,10 @@ void LinuxHost::take_late_answer() {
   if (!find) return;
   ControllingTerminal tty;
   if (!is_run_terminal(tty)) return;
-  sigset_t before = signal_state::hold_signals();
-  TerminalInput input(tty.fd(), mode_, run_mode_);
-  input.read_waiting_keys();
-  if (!input.has_answer(find)) input.read_until(find, owed_until_);
-  input.take_answer(find);
-  input.unread();
-  if (has_hung_up(tty.fd())) signal_state::terminal_hung_up();
-  signal_state::release_signals(before);
+  with_keys_read(tty.fd(), mode_, run_mode_, [&](TerminalInput& input) {
+    if (!input.has_answer(find)) input.read_until(find, owed_until_);
+    return input.take_answer(find);
+  });
 }
 
 void LinuxHost::read_key(FindAnswer owed) {
