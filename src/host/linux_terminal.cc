@@ -70,13 +70,6 @@ bool is_run_terminal(const ControllingTerminal& tty) {
   return tty.fd() >= 0 && same_terminal(tty.fd(), STDOUT_FILENO);
 }
 
-// Whether the run is in the foreground of terminal `fd`; a file that is not a terminal's
-// counts as its own foreground.
-bool in_foreground(int fd) {
-  pid_t foreground = ::tcgetpgrp(fd);
-  return foreground < 0 || foreground == ::getpgrp();
-}
-
 // Whether the kernel lets keys be put back into terminal `fd`'s input (TIOCSTI): a null
 // byte's address makes the call fail with EFAULT once every check has let it through, and
 // with EIO or EPERM where it is refused (Linux 6.2 and later with legacy TIOCSTI off, to
@@ -168,7 +161,7 @@ std::vector<std::string> LinuxHost::in_locale(std::span<const char32_t> characte
 void LinuxHost::take_terminal() {
   // A run in the background leaves the terminal to the foreground job, whose it is: changing
   // its settings would stop the run (SIGTTOU) until brought to the foreground.
-  if (terminal_taken_ || !in_foreground(STDOUT_FILENO)) return;
+  if (terminal_taken_ || !signal_state::in_foreground(STDOUT_FILENO)) return;
   // Another run that holds the terminal past the wait keeps it: this run changes nothing on
   // it, as if it were not a terminal of its own.
   if (terminal_turn_.wait_for_turn(STDOUT_FILENO, kTerminalTurnMs) ==
@@ -225,7 +218,7 @@ TerminalEvents LinuxHost::terminal_events() {
   if (events.continued && terminal_taken_) {
     // Continued in the background (bg), the run leaves the terminal to the shell, as a run
     // started there does; continued in the foreground (fg), it takes it again.
-    given_away_ = !in_foreground(STDOUT_FILENO);
+    given_away_ = !signal_state::in_foreground(STDOUT_FILENO);
     if (!given_away_) {
       terminal_turn_.take_again(kTerminalTurnMs);
       set_mode(mode_);
@@ -308,7 +301,7 @@ void LinuxHost::wait_for_key(int pause_ms) {
   take_late_answer();
   // From the background no key can be read (the read would stop the run) and no setting
   // changed: the wait is left out.
-  if (!in_foreground(STDIN_FILENO)) return;
+  if (!signal_state::in_foreground(STDIN_FILENO)) return;
   termios saved{};
   bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
   bool run_terminal = terminal && terminal_taken_ && same_terminal(STDIN_FILENO, STDOUT_FILENO);
