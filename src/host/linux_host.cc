@@ -69,13 +69,15 @@ bool LinuxHost::may_wait(HostHandle handle) const {
   return handle >= 0 && static_cast<std::size_t>(handle) < streams_.size() && streams_[handle];
 }
 
-void LinuxHost::note_opened(HostHandle handle) {
-  if (handle < 0) return;
+HostResult<HostHandle> LinuxHost::note_opened(HostResult<HostHandle> opened) {
+  HostHandle handle = opened.value;
+  if (handle < 0) return opened;
   bool known = ::fstat(handle, &last_opened_) == 0;
   opened_handle_ = known ? handle : -1;
   bool stream = !known || !S_ISREG(last_opened_.st_mode);
   if (static_cast<std::size_t>(handle) >= streams_.size()) streams_.resize(handle + 1);
   streams_[handle] = stream;
+  return opened;
 }
 
 HostResult<HostHandle> LinuxHost::open_path(const std::string& path, int flags, bool follow,
@@ -91,34 +93,29 @@ HostResult<HostHandle> LinuxHost::open_path(const std::string& path, int flags, 
           writing && walk.directory_shared() ? open_output_with_care(walk, flags) : waiting([&] {
             return ::openat(walk.directory(), walk.last(), flags, permissions);
           });
-      if (fd >= 0) {
-        note_opened(fd);
-        return {fd, 0};
-      }
+      if (fd >= 0) return {fd, 0};
       if (fd == kLookAgain) continue;
       error = errno;
       if (error == ELOOP && follow) {
-        Descriptor entry(retry([&] {
-          return ::openat(walk.directory(), walk.last(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        }));
-        struct stat status;
-        if (entry.get() < 0 || ::fstat(entry.get(), &status) != 0) return {-1, errno};
-        // Not a link any more: it changed since the open, which is made again.
-        error =
-            S_ISLNK(status.st_mode) ? walk.follow_last(std::move(entry), status) : walk.try_again();
+        error = walk.follow_last();
         if (error == 0) continue;
       }
     }
-    if (error == kUntrustedEntry) refusal_ = walk.refusal();
-    return {-1, error};
+    return {-1, walk_error(walk, error)};
   }
 }
 
+int LinuxHost::walk_error(const PathWalk& walk, int error) {
+  if (error == kUntrustedEntry) refusal_ = walk.refusal();
+  return error;
+}
+
 int LinuxHost::open_output_with_care(PathWalk& walk, int flags) {
-  Descriptor entry(retry(
-      [&] { return ::openat(walk.directory(), walk.last(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
   struct stat looked;
-  if (entry.get() < 0 || ::fstat(entry.get(), &looked) != 0) return -1;
+  if (int error = walk.look_at_last(looked)) {
+    errno = error;
+    return -1;
+  }
   if (S_ISLNK(looked.st_mode)) {
     errno = ELOOP;
     return -1;
@@ -147,27 +144,24 @@ int LinuxHost::open_output_with_care(PathWalk& walk, int flags) {
 }
 
 HostResult<HostHandle> LinuxHost::open_file(const std::string& path, HostAccess access) {
-  return open_path(path, access == HostAccess::read ? O_RDONLY : O_WRONLY, true);
+  return note_opened(open_path(path, access == HostAccess::read ? O_RDONLY : O_WRONLY, true));
 }
 
 HostResult<HostHandle> LinuxHost::open_entry(const std::string& path, HostAccess access) {
-  return open_path(path, access == HostAccess::read ? O_RDONLY : O_WRONLY, false);
+  return note_opened(open_path(path, access == HostAccess::read ? O_RDONLY : O_WRONLY, false));
 }
 
 HostResult<HostHandle> LinuxHost::create_file(const std::string& path, unsigned permissions) {
-  return open_path(path, O_WRONLY | O_CREAT | O_EXCL, false, permissions & 0666);
+  return note_opened(open_path(path, O_WRONLY | O_CREAT | O_EXCL, false, permissions & 0666));
 }
 
 HostResult<HostHandle> LinuxHost::open_device(HostDevice device, int unit, HostAccess access) {
   switch (device) {
     case HostDevice::keyboard:
       return open_file("/dev/tty", access);
-    case HostDevice::standard_output: {
+    case HostDevice::standard_output:
       // A handle of its own, so that closing it leaves standard output open.
-      HostResult<HostHandle> copy = handle_or_error(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
-      note_opened(copy.value);
-      return copy;
-    }
+      return note_opened(handle_or_error(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)));
     case HostDevice::printer:
       return open_file("/dev/lp" + std::to_string(unit - 1), access);
     case HostDevice::serial_port:
@@ -295,13 +289,9 @@ HostResult<std::string> LinuxHost::current_directory() {
 
 HostResult<> LinuxHost::find_entry(const std::string& path) {
   PathWalk walk(path, walk_start_);
-  if (int error = walk.to_last()) {
-    if (error == kUntrustedEntry) refusal_ = walk.refusal();
-    return {{}, error};
-  }
+  if (int error = walk.to_last()) return {{}, walk_error(walk, error)};
   struct stat st;
-  return done_or_errno(
-      retry([&] { return ::fstatat(walk.directory(), walk.last(), &st, AT_SYMLINK_NOFOLLOW); }));
+  return {{}, walk.look_at_last(st)};
 }
 
 // By the effective ids, as a create would be judged.
@@ -313,7 +303,6 @@ HostResult<std::vector<std::string>> LinuxHost::list_directory(const std::string
   HostResult<HostHandle> opened =
       open_path(path.empty() ? "." : path, O_RDONLY | O_DIRECTORY, true);
   if (!opened.ok()) return {{}, opened.error};
-  if (static_cast<std::size_t>(opened.value) < streams_.size()) streams_[opened.value] = false;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(opened.value), ::closedir);
   if (!dir) {
     int error = errno;
@@ -331,25 +320,12 @@ HostResult<std::vector<std::string>> LinuxHost::list_directory(const std::string
 HostResult<HostFileInfo> LinuxHost::file_at(const std::string& path) {
   PathWalk walk(path, walk_start_);
   for (;;) {
-    if (int error = walk.to_last()) {
-      if (error == kUntrustedEntry) refusal_ = walk.refusal();
-      return {{}, error};
-    }
+    if (int error = walk.to_last()) return {{}, walk_error(walk, error)};
     // A look at the entry answers for all but a link, which is opened itself to be followed.
     struct stat st;
-    if (retry([&] { return ::fstatat(walk.directory(), walk.last(), &st, AT_SYMLINK_NOFOLLOW); }) !=
-        0) {
-      return {{}, errno};
-    }
+    if (int error = walk.look_at_last(st)) return {{}, error};
     if (!S_ISLNK(st.st_mode)) return {info_of(st), 0};
-    Descriptor entry(retry(
-        [&] { return ::openat(walk.directory(), walk.last(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
-    if (entry.get() < 0 || ::fstat(entry.get(), &st) != 0) return {{}, errno};
-    int error = S_ISLNK(st.st_mode) ? walk.follow_last(std::move(entry), st) : walk.try_again();
-    if (error != 0) {
-      if (error == kUntrustedEntry) refusal_ = walk.refusal();
-      return {{}, error};
-    }
+    if (int error = walk.follow_last()) return {{}, walk_error(walk, error)};
   }
 }
 

@@ -82,11 +82,15 @@ class LinuxHost final : public Host {
   // Waits until `fd` can be read (POLLIN) or written (POLLOUT).
   void wait_until(int fd, short events);
   bool may_wait(HostHandle handle) const;
-  void note_opened(HostHandle handle);
+  // Notes what the handle `opened` is, for may_wait and file_info, and answers `opened`.
+  HostResult<HostHandle> note_opened(HostResult<HostHandle> opened);
   // Opens `path` as open_file describes, with `flags` (O_NOFOLLOW and O_CLOEXEC added); a link
-  // in the last place is followed only when `follow`.
+  // in the last place is followed only when `follow`. The handle is not noted: a directory
+  // listed is closed by its listing, never by close_file.
   HostResult<HostHandle> open_path(const std::string& path, int flags, bool follow,
                                    unsigned permissions = 0);
+  // `error`, as `walk` answered it; a refusal's words are kept for refusal().
+  int walk_error(const PathWalk& walk, int error);
   // The last entry of a walk opened for writing in a directory others may write: looked at
   // before it is opened, and the file opened the file looked at. -1 with errno set when it is
   // not opened, ELOOP for a link, which `walk` may follow, and kLookAgain for an entry swapped

@@ -70,19 +70,28 @@ bool is_run_terminal(const ControllingTerminal& tty) {
   return tty.fd() >= 0 && same_terminal(tty.fd(), STDOUT_FILENO);
 }
 
-// Whether the run is in the foreground of terminal `fd`; a file that is not a terminal's
-// counts as its own foreground.
-bool in_foreground(int fd) {
-  pid_t foreground = ::tcgetpgrp(fd);
-  return foreground < 0 || foreground == ::getpgrp();
-}
-
 // Whether the kernel lets keys be put back into terminal `fd`'s input (TIOCSTI): a null
 // byte's address makes the call fail with EFAULT once every check has let it through, and
 // with EIO or EPERM where it is refused (Linux 6.2 and later with legacy TIOCSTI off, to
 // whoever lacks CAP_SYS_ADMIN in the first namespace; a seccomp filter; a security module).
 bool keys_can_be_unread(int fd) {
   return ::ioctl(fd, TIOCSTI, nullptr) != 0 && errno == EFAULT;
+}
+
+// Reads the keys waiting on terminal `fd` (in the settings `mode`, the run's being `run`), has
+// `body` read on and take an answer out of them, and puts every other key read back into the
+// input; answers the answer.
+template <class Body>
+std::string with_keys_read(int fd, const termios& mode, const termios& run, Body body) {
+  // An ending signal meanwhile would lose the keys read and not yet put back.
+  sigset_t before = signal_state::hold_signals();
+  TerminalInput input(fd, mode, run);
+  input.read_waiting_keys();
+  std::string answer = body(input);
+  input.unread();
+  if (has_hung_up(fd)) signal_state::terminal_hung_up();
+  signal_state::release_signals(before);
+  return answer;
 }
 
 // Runs `body` with the user's own LC_CTYPE, which the run otherwise leaves alone: the
@@ -152,7 +161,7 @@ std::vector<std::string> LinuxHost::in_locale(std::span<const char32_t> characte
 void LinuxHost::take_terminal() {
   // A run in the background leaves the terminal to the foreground job, whose it is: changing
   // its settings would stop the run (SIGTTOU) until brought to the foreground.
-  if (terminal_taken_ || !in_foreground(STDOUT_FILENO)) return;
+  if (terminal_taken_ || !signal_state::in_foreground(STDOUT_FILENO)) return;
   // Another run that holds the terminal past the wait keeps it: this run changes nothing on
   // it, as if it were not a terminal of its own.
   if (terminal_turn_.wait_for_turn(STDOUT_FILENO, kTerminalTurnMs) ==
@@ -209,7 +218,7 @@ TerminalEvents LinuxHost::terminal_events() {
   if (events.continued && terminal_taken_) {
     // Continued in the background (bg), the run leaves the terminal to the shell, as a run
     // started there does; continued in the foreground (fg), it takes it again.
-    given_away_ = !in_foreground(STDOUT_FILENO);
+    given_away_ = !signal_state::in_foreground(STDOUT_FILENO);
     if (!given_away_) {
       terminal_turn_.take_again(kTerminalTurnMs);
       set_mode(mode_);
@@ -232,26 +241,21 @@ std::string LinuxHost::ask_terminal(std::string_view query, FindAnswer find, int
   // would be left for the shell.
   if (!keys_can_be_unread(fd)) return {};
   Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  // An ending signal now would lose the keys read and not yet put back.
-  sigset_t before = signal_state::hold_signals();
-  TerminalInput input(fd, mode_, run_mode_);
   // Keys typed ahead are read first, so that none of them is taken for the answer; from then
   // on the answer is read the moment it comes.
-  input.read_waiting_keys();
-  input.expect_answer();
-  write_file(fd, query.data(), query.size());
-  // While the answer travels, the start-up's own work that needs no answer: the locale probe
-  // then costs the run nothing.
-  uses_utf8();
-  input.read_until(find, deadline);
-  std::string answer = input.take_answer(find);
+  std::string answer = with_keys_read(fd, mode_, run_mode_, [&](TerminalInput& input) {
+    input.expect_answer();
+    write_file(fd, query.data(), query.size());
+    // While the answer travels, the start-up's own work that needs no answer: the locale probe
+    // then costs the run nothing.
+    uses_utf8();
+    input.read_until(find, deadline);
+    return input.take_answer(find);
+  });
   if (answer.empty()) {
     late_answer_ = find;
     owed_until_ = deadline + std::chrono::milliseconds(kOwedAnswerMs);
   }
-  input.unread();
-  if (has_hung_up(fd)) signal_state::terminal_hung_up();
-  signal_state::release_signals(before);
   return answer;
 }
 
@@ -260,14 +264,10 @@ void LinuxHost::take_late_answer() {
   if (!find) return;
   ControllingTerminal tty;
   if (!is_run_terminal(tty)) return;
-  sigset_t before = signal_state::hold_signals();
-  TerminalInput input(tty.fd(), mode_, run_mode_);
-  input.read_waiting_keys();
-  if (!input.has_answer(find)) input.read_until(find, owed_until_);
-  input.take_answer(find);
-  input.unread();
-  if (has_hung_up(tty.fd())) signal_state::terminal_hung_up();
-  signal_state::release_signals(before);
+  with_keys_read(tty.fd(), mode_, run_mode_, [&](TerminalInput& input) {
+    if (!input.has_answer(find)) input.read_until(find, owed_until_);
+    return input.take_answer(find);
+  });
 }
 
 void LinuxHost::read_key(FindAnswer owed) {
@@ -301,7 +301,7 @@ void LinuxHost::wait_for_key(int pause_ms) {
   take_late_answer();
   // From the background no key can be read (the read would stop the run) and no setting
   // changed: the wait is left out.
-  if (!in_foreground(STDIN_FILENO)) return;
+  if (!signal_state::in_foreground(STDIN_FILENO)) return;
   termios saved{};
   bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
   bool run_terminal = terminal && terminal_taken_ && same_terminal(STDIN_FILENO, STDOUT_FILENO);

@@ -113,7 +113,18 @@ int PathWalk::step(const std::string& component) {
   return 0;
 }
 
-int PathWalk::follow_last(Descriptor entry, const struct stat& link) {
+int PathWalk::look_at_last(struct stat& status) const {
+  if (retry([&] { return ::fstatat(directory(), last(), &status, AT_SYMLINK_NOFOLLOW); }) != 0) {
+    return errno;
+  }
+  return 0;
+}
+
+int PathWalk::follow_last() {
+  Descriptor entry(open_path(directory(), last(), O_NOFOLLOW));
+  struct stat link;
+  if (entry.get() < 0 || ::fstat(entry.get(), &link) != 0) return errno;
+  if (!S_ISLNK(link.st_mode)) return try_again();
   pending_.pop_back();
   return follow(entry, link);
 }

@@ -22,7 +22,6 @@ class Descriptor {
   ~Descriptor();
 
   int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_ = -1;
@@ -57,10 +56,12 @@ class PathWalk {
   int directory() const { return directory_.get() >= 0 ? directory_.get() : AT_FDCWD; }
   // The last entry's name in directory(); "." for a path that ends in a separator.
   const char* last() const { return pending_.back().c_str(); }
-  // The last entry, just opened as `entry` (O_PATH | O_NOFOLLOW) and found to be a symbolic
-  // link, is judged, and its target takes its place; to_last() goes on from there. Answers as
-  // to_last() does.
-  int follow_last(Descriptor entry, const struct stat& link);
+  // Looks at the last entry itself, a link not followed: 0 or an errno.
+  int look_at_last(struct stat& status) const;
+  // The last entry, met as a symbolic link, is opened itself (O_PATH | O_NOFOLLOW) and judged,
+  // and its target takes its place; to_last() goes on from there. An entry that is no link any
+  // more changed under the walk, and is met again (try_again). Answers as to_last() does.
+  int follow_last();
   // Counts one more try at the last entry, which changed under the walk; ELOOP after as many
   // as a path may have links.
   int try_again();

@@ -28,8 +28,6 @@ struct ProcessEnd {
   int status;
 };
 
-// What start-up and the ending ask of the process: its arguments, its standard input and
-// error, the state it starts in and how it ends.
 // What standard output could not take over the run: the bytes lost, and the errno of the
 // first refusal.
 struct StreamLoss {
@@ -37,6 +35,8 @@ struct StreamLoss {
   int error = 0;
 };
 
+// What start-up and the ending ask of the process: its arguments, its standard input and
+// error, the state it starts in and how it ends.
 class ProcessHost : public virtual StandardOutput {
  public:
   virtual std::vector<std::string> arguments() = 0;  // after the program name

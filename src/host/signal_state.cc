@@ -125,15 +125,6 @@ void arm(Settings& slot, int fd, const termios& saved) {
   slot.fd = fd;
 }
 
-// Whether this process may change terminal `fd`: one that is not the controlling terminal,
-// or the controlling terminal while the run is in the foreground. From the background,
-// writing to it or changing its settings would stop the process (SIGTTOU) instead of ending
-// it, and would change what belongs to the foreground job.
-bool in_foreground(int fd) {
-  pid_t foreground = ::tcgetpgrp(fd);
-  return foreground < 0 || foreground == ::getpgrp();
-}
-
 void write_all(const char* bytes, std::size_t size) {
   while (size > 0) {
     ssize_t n = ::write(STDOUT_FILENO, bytes, size);
@@ -300,6 +291,11 @@ void handle_ending_signals() {
 }
 
 }  // namespace
+
+bool in_foreground(int fd) {
+  pid_t foreground = ::tcgetpgrp(fd);
+  return foreground < 0 || foreground == ::getpgrp();
+}
 
 void install() {
   for_each_signal(Treatment::failed_write, [](int s) { ::signal(s, SIG_IGN); });

@@ -23,6 +23,12 @@ namespace velko::signal_state {
 // stays ignored.
 void install();
 
+// Whether this process may change terminal `fd`: one that is not the controlling terminal (or
+// no terminal at all), or the controlling terminal while the run is in the foreground. From
+// the background, writing to it or changing its settings would stop the process (SIGTTOU)
+// instead of ending it, and would change what belongs to the foreground job. A handler may ask.
+bool in_foreground(int fd);
+
 // Should memory run out where no error can be raised (before the run-time has started, or where
 // the C++ run-time has no memory left to throw with), the process puts the terminal back as an
 // ending signal would, writes `line` (at most 128 bytes) on standard error and ends with

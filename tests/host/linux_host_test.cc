@@ -144,9 +144,15 @@ TEST_F(LinuxHostTest, TellsFilesDirectoriesAndStreamsApart) {
   EXPECT_TRUE(info(at("fifo")).is_character_device);
   ::close(writer);
 
+  HostResult<HostHandle> open = host_.open_file(at("file"), HostAccess::read);
   auto names = host_.list_directory(dir_.string()).value;
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"fifo", "file", "link"}));
+  // The listing's descriptor is gone: a handle that takes its number is what it is.
+  HostResult<HostHandle> held = host_.hold_file(open.value);
+  EXPECT_FALSE(host_.file_info(held.value).value.is_directory);
+  host_.close_file(held.value);
+  host_.close_file(open.value);
 }
 
 TEST_F(LinuxHostTest, AnInterruptedReadIsRetried) {
@@ -318,6 +324,15 @@ TEST_F(LinuxHostTest, AnotherUsersLinkIsFollowedOnlyWhereNobodyElseMayWrite) {
   EXPECT_EQ(host_.open_file(at("shared/their-file"), HostAccess::write).error, kUntrustedEntry);
   EXPECT_EQ(host_.open_file(at("shared/fifo"), HostAccess::write).error, kUntrustedEntry);
   EXPECT_TRUE(host_.open_file(at("shared/their-file"), HostAccess::read).ok());
+
+  // The run's own file there is written, and so is the file its own link there leads to.
+  std::ofstream(at("shared/my-file")) << "x";
+  for (const char* name : {"shared/my-file", "shared/mine"}) {
+    SCOPED_TRACE(name);
+    HostResult<HostHandle> output = host_.open_file(at(name), HostAccess::write);
+    EXPECT_TRUE(output.ok()) << output.error;
+    if (output.ok()) host_.close_file(output.value);
+  }
 }
 
 }  // namespace

@@ -124,11 +124,8 @@ class FakeHost final : public Host {
   // In the order the files were made (a link beside what it names), which is seldom byte
   // order, as on a real disk.
   HostResult<std::vector<std::string>> list_directory(const std::string& path) override;
-  // Every directory may be written, but those set so.
-  bool may_write_directory(const std::string& path) override {
-    return !unwritable_directories_.count(path);
-  }
-  void set_unwritable_directory(const std::string& path) { unwritable_directories_.insert(path); }
+  // Every directory may be written.
+  bool may_write_directory(const std::string&) override { return true; }
 
   std::vector<std::string> arguments() override { return arguments_; }
   std::optional<std::string_view> environment_value(std::string_view name) override {
@@ -245,7 +242,6 @@ class FakeHost final : public Host {
   std::map<int, std::size_t> short_writes_;
   std::vector<std::string> log_;
   std::string standard_output_;
-  std::set<std::string> unwritable_directories_;
   StreamLoss output_loss_;
   bool streams_released_ = false;
   std::string held_output_;
