@@ -37,6 +37,10 @@ std::optional<std::string> full_path(const EndedRun& run, std::string_view log) 
   return directory.value + "/" + std::string(log);
 }
 
+std::string path_as_opened(std::string_view path) {
+  return std::string(without_drive(path));
+}
+
 std::string word(const EndedRun& run, std::string_view text) {
   return shell_word(text, run.utf8());
 }
@@ -76,8 +80,7 @@ std::string short_base(std::string_view component) {
 }
 
 bool exists(const EndedRun& run, std::string_view path) {
-  std::optional<std::string> full = full_path(run, path);
-  return full && run.files().find_entry(*full).ok();
+  return run.files().find_entry(path_as_opened(path)).ok();
 }
 
 namespace {

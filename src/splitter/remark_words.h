@@ -37,6 +37,9 @@ std::string remedy(std::string_view words, const std::string& command);
 
 // The path of `log` from the root; nothing when the current directory is gone.
 std::optional<std::string> full_path(const EndedRun& run, std::string_view log);
+// The path of a file of the run as its opens gave it to the host: from the working directory
+// itself, where it is not from the root.
+std::string path_as_opened(std::string_view path);
 // The directory part of a path with its last separator, '/' for '\\' ("" for none).
 std::string directory_of(std::string_view path);
 std::string_view last_component(std::string_view path);

@@ -22,9 +22,8 @@ std::string output_path(const RunNames& names, const std::string& output) {
 // Whether `path` is the file that standard output was when the run began.
 bool is_standard_output(const EndedRun& run, const std::string& path) {
   std::optional<HostFileInfo> screen = run.files().standard_stream_file(StandardStream::output);
-  std::optional<std::string> full = full_path(run, path);
-  if (!screen || !full) return false;
-  HostResult<HostFileInfo> file = run.files().file_at(*full);
+  if (!screen) return false;
+  HostResult<HostFileInfo> file = run.files().file_at(path_as_opened(path));
   return file.ok() && identity_of(file.value) == identity_of(*screen);
 }
 
@@ -81,9 +80,7 @@ std::string help_asked(const EndedRun& run, const RunNames& names) {
 // The lines in the file at `path`, by the line ends velko writes; nothing when it cannot be
 // read.
 std::optional<std::size_t> lines_in(const EndedRun& run, const std::string& path) {
-  std::optional<std::string> full = full_path(run, path);
-  if (!full) return std::nullopt;
-  HostResult<HostHandle> handle = run.files().open_file(*full, HostAccess::read);
+  HostResult<HostHandle> handle = run.files().open_file(path_as_opened(path), HostAccess::read);
   if (!handle.ok()) return std::nullopt;
   std::size_t lines = 0;
   char last = 0;
