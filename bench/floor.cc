@@ -19,7 +19,9 @@
 //   is to be stored, the rest written out at close, and a look that the output's name still
 //   leads to it;
 //   standard output gathered and written before each open, at the first line end past 8 KiB
-//   and at the end; when the run stops, the error screen and the cause on standard error.
+//   and at the end; when the run stops, the error screen, the outputs read back and a look
+//   whether the lower one was made (the hint says what the run left), and the cause on
+//   standard error.
 // Nothing else: no look before an open that answers the same question, no test of standard
 // input (only a key wait needs one), nothing put back just before the process ends with it.
 // What it leaves out is velko's work: the item rules, the string space, the names' rules.
@@ -307,6 +309,47 @@ int split(const std::string& log, long stop) {
 
 }  // namespace
 
+// The lines the file `path` holds, read back as velko's hint counts them.
+std::size_t lines_in(const std::string& path) {
+  int fd = open_entry(path, O_RDONLY);
+  look_at(fd);
+  std::size_t lines = 0;
+  char last = 0;
+  char buffer[8192];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t i = 0; i < got; ++i) {
+      lines += buffer[i] == '\n' && last == '\r' ? 1 : 0;
+      last = buffer[i];
+    }
+  }
+  ::close(fd);
+  return lines;
+}
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::string items(std::size_t n) {
+  return std::to_string(n) + (n == 1 ? " item" : " items");
+}
+
+// What the hint says a stopped run left: the outputs read back, as velko reads them.
+std::string left_behind(const std::string& log) {
+  std::string upper = log;
+  for (char& c : upper)
+    c = velko::upper_cased(c);
+  std::string lower = upper + "D";
+  upper += "U";
+  std::size_t in_upper = lines_in(upper);
+  if (!exists(lower)) {
+    return " (the run stopped in its upper pass: " + upper + " holds only the " + items(in_upper) +
+           " written before it stopped, and " + lower + " was not made)";
+  }
+  return " (" + upper + ", " + items(in_upper) + ", and " + lower + ", " + items(lines_in(lower)) +
+         ", are not the log's whole split)";
+}
+
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) return 2;
   if (::geteuid() == static_cast<uid_t>(-1)) return 2;  // whose links and files to trust
@@ -321,9 +364,8 @@ int main(int argc, char** argv) {
     std::string log = argv[1];
     std::string cause = "velko: " + log +
                         ": run-time error 14: Out of string space\nvelko: hint: " + log +
-                        " is larger than the DOS rules let one run hold; split it without "
-                        "their limit: velko --large " +
-                        log + "\n";
+                        " is larger than the DOS rules let one run hold" + left_behind(log) +
+                        "; split it without their limit: velko --large " + log + "\n";
     write_all(STDERR_FILENO, cause.data(), cause.size());
   }
   return status;
